@@ -15,6 +15,8 @@ PLAIN=127.0.5.42  # no screen casting
 # temporary folder: one of this script's own.
 export TMPDIR=$TMP/tmp
 mkdir -p "$TMPDIR"
+# The mirroring program plays its part without a display: no video.
+export GLIMMER_OPTIONS="--no-video --log $TMP/glimmer.log"
 DATA_DIR=$TMP/data
 
 start_sim locked "$LOCKED" --cast-password 2468

@@ -60,7 +60,7 @@ void TestCastE2e::initTestCase() {
     if (QGuiApplication::platformName() != "xcb")
         QSKIP("needs an X server (the harness runs this under Xvfb)");
     dir_ = new ScopedWorkDir;
-    qputenv("GLIMMER_OPTIONS", "--connect-after 300 --log " + qgetenv("TAVLO_GLIMMER_LOG"));
+    qputenv("GLIMMER_OPTIONS", "--no-video --connect-after 300 --log " + qgetenv("TAVLO_GLIMMER_LOG"));
     connect(&answerer_, &QTimer::timeout, this, &TestCastE2e::answerDialogs);
     answerer_.start(50);
     window_ = new MainWindow;

@@ -168,7 +168,7 @@ QPushButton* TestCastControllerWidget::button(const char* name) const {
 }
 
 void TestCastControllerWidget::scriptMirror(const QString& options) {
-    qputenv("GLIMMER_OPTIONS", ("--log " + mirrorLog_ + " " + options).toUtf8());
+    qputenv("GLIMMER_OPTIONS", ("--no-video --log " + mirrorLog_ + " " + options).toUtf8());
 }
 
 QStringList TestCastControllerWidget::mirrorLog() const {

@@ -1,5 +1,6 @@
 #include "SimDevice.h"
 
+#include "CastReceiver.h"
 #include "EventLog.h"
 #include "FileStore.h"
 #include "OfferFetcher.h"
@@ -100,6 +101,15 @@ bool SimDevice::start(QString* error) {
                        .arg(where)
                        .arg(castPort)
                        .arg(castSocket_.errorString()));
+    }
+    if (options_.sink.receive) {
+        receiver_ =
+            std::make_unique<CastReceiver>(identity_.address, identity_.name, options_.sink, log_);
+        QString sinkError;
+        if (!receiver_->start(&sinkError)) {
+            *error = QStringLiteral("cast display on %1: %2").arg(where, sinkError);
+            return false;
+        }
     }
     QString line = QStringLiteral("listening %1 query=%2 request=%3")
                        .arg(where)
@@ -265,6 +275,17 @@ void SimDevice::answerCast(const QNetworkDatagram& datagram) {
     const QHostAddress reachedAt = identity_.address == QHostAddress(QHostAddress::AnyIPv4)
                                        ? datagram.destinationAddress()
                                        : identity_.address;
-    castSocket_.writeDatagram(QtJson::serialize(castHandler_.handle(request, sender, reachedAt)),
-                              sender, senderPort);
+    const QVariantMap reply = castHandler_.handle(request, sender, reachedAt);
+    castSocket_.writeDatagram(QtJson::serialize(reply), sender, senderPort);
+    if (receiver_ && request.value(Protocol::TYPE).toString() == Protocol::CAST &&
+        reply.value(Protocol::RESULT).toString() == Protocol::OK) {
+        // Now the PC starts its mirroring program: the display connects to it.
+        bool isV4 = false;
+        const quint32 v4 = sender.toIPv4Address(&isV4);
+        const QSize screen(request.value(Protocol::SOURCE_WIDTH).toInt(),
+                           request.value(Protocol::SOURCE_HEIGHT).toInt());
+        receiver_->castAccepted(isV4 ? QHostAddress(v4) : sender,
+                                quint16(request.value(Protocol::PORT).toUInt()),
+                                quint16(request.value(Protocol::FINGO_PORT).toUInt()), screen);
+    }
 }

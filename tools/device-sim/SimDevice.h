@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 
+class CastReceiver;
 class EventLog;
 class FileStore;
 class QNetworkDatagram;
@@ -39,6 +40,8 @@ public:
     quint16 requestPort() const { return requestSocket_.localPort(); }
     // 0 when the device offers no screen casting.
     quint16 castPort() const { return castSocket_.localPort(); }
+    // The display side of casts; null without --cast-receive.
+    CastReceiver* receiver() const { return receiver_.get(); }
 
     // The query reply: name, version, os, uuid, type and support.
     static QVariantMap describe(const DeviceIdentity& identity);
@@ -65,6 +68,7 @@ private:
     QUdpSocket requestSocket_;
     QUdpSocket castSocket_;
     std::unique_ptr<QUdpSocket> wrongPortSocket_;
+    std::unique_ptr<CastReceiver> receiver_; // with --cast-receive
     QString storeRoot_;
     QThreadPool fetchers_;
     std::atomic<bool> stopping_{false};

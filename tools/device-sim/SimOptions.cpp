@@ -42,31 +42,34 @@ bool SimOptions::fail(const QString& text) {
 
 bool SimOptions::parse(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Plays one or more Tavlo meeting-room display devices: answers device\n"
-        "queries and file requests, serves and stores files over TCP, negotiates\n"
-        "casts. Stops cleanly on SIGINT/SIGTERM.\n"
-        "\n"
-        "Event lines on standard output (flushed):\n"
-        "  store DIR | listening ADDRESS query=PORT request=PORT [cast=PORT]\n"
-        "  request TYPE JSON | query from ADDR:PORT | ignored ... |\n"
-        "    session ID KIND PATH size=N tcp=PORT (these not with --quiet)\n"
-        "  stored PATH md5=HEX | sent PATH | cut PATH session=ID at=N |\n"
-        "    stalled PATH session=ID at=N | expired PATH session=ID |\n"
-        "    transfer-failed PATH session=ID at=N ERROR\n"
-        "  opened PATH | deleted PATH | salutatory TEXT\n"
-        "  offered PATH to ADDR | offer PATH from ADDR | fetch-granted PATH ... |\n"
-        "    fetch-cut PATH at=N | fetched PATH bytes=N md5=HEX |\n"
-        "    fetch-confirmed PATH | fetch-disputed PATH REASON | fetch-refused PATH\n"
-        "  cast side (on the \"Glimmer\" port): cast-request TYPE JSON (not with\n"
-        "    --quiet) | cast-auth need_passwd=BOOL | cast-confirm NAME |\n"
-        "    cast-cancel-confirm | cast-accepted WxH port=N fingo_port=N\n"
-        "    passwd=yes|no ip=IP|none | cast-refused TYPE CODE REASON |\n"
-        "    cast-unavailable ADDR port=N: ERROR (the port is taken; no casting)\n"
-        "  announced NAME | announce-failed CODE | mdns-added NAME |\n"
-        "    mdns-removed NAME | mdns-failed CODE\n"
-        "  probe mode: probe ADDR:PORT JSON (not with --quiet) |\n"
-        "    reply ADDR:PORT TEXT | probe-failed ERROR"));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Plays one or more Tavlo meeting-room display devices: answers device\n"
+            "queries and file requests, serves and stores files over TCP, negotiates\n"
+            "casts. Stops cleanly on SIGINT/SIGTERM.\n"
+            "\n"
+            "Event lines on standard output (flushed):\n"
+            "  store DIR | listening ADDRESS query=PORT request=PORT [cast=PORT]\n"
+            "  request TYPE JSON | query from ADDR:PORT | ignored ... |\n"
+            "    session ID KIND PATH size=N tcp=PORT (these not with --quiet)\n"
+            "  stored PATH md5=HEX | sent PATH | cut PATH session=ID at=N |\n"
+            "    stalled PATH session=ID at=N | expired PATH session=ID |\n"
+            "    transfer-failed PATH session=ID at=N ERROR\n"
+            "  opened PATH | deleted PATH | salutatory TEXT\n"
+            "  offered PATH to ADDR | offer PATH from ADDR | fetch-granted PATH ... |\n"
+            "    fetch-cut PATH at=N | fetched PATH bytes=N md5=HEX |\n"
+            "    fetch-confirmed PATH | fetch-disputed PATH REASON | fetch-refused PATH\n"
+            "  cast side (on the \"Glimmer\" port): cast-request TYPE JSON (not with\n"
+            "    --quiet) | cast-auth need_passwd=BOOL | cast-confirm NAME |\n"
+            "    cast-cancel-confirm | cast-accepted WxH port=N fingo_port=N\n"
+            "    passwd=yes|no ip=IP|none | cast-refused TYPE CODE REASON |\n"
+            "    cast-unavailable ADDR port=N: ERROR (the port is taken; no casting)\n"
+            "%1\n"
+            "  announced NAME | announce-failed CODE | mdns-added NAME |\n"
+            "    mdns-removed NAME | mdns-failed CODE\n"
+            "  probe mode: probe ADDR:PORT JSON (not with --quiet) |\n"
+            "    reply ADDR:PORT TEXT | probe-failed ERROR")
+            .arg(SinkOptions::eventHelp()));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Help and version only print: no device starts for them.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -241,6 +244,7 @@ bool SimOptions::parse(const QStringList& arguments) {
                        quietOpt,        stallOpt,     offerOpt,     offerToOpt,     fetchOpt,
                        fetchCutOpt,     resumeFormOpt});
     parser.addOptions({castPasswordOpt, castNoIpOpt, castLegacyOpt});
+    parser.addOptions(SinkOptions::options());
 
     helpText_ = parser.helpText();
     if (!parser.parse(arguments))
@@ -318,6 +322,9 @@ bool SimOptions::parse(const QStringList& arguments) {
         return fail(QStringLiteral("--cast-password needs a password"));
     cast.noIp = parser.isSet(castNoIpOpt);
     cast.legacy = parser.isSet(castLegacyOpt);
+    QString sinkError;
+    if (!sink.read(parser, &sinkError))
+        return fail(sinkError);
 
     faults = SimFaults();
     if (parser.isSet(dropAfterOpt)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CastHandler.h"
+#include "SinkOptions.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -93,6 +94,7 @@ public:
     SimFaults faults;
     PeerOptions peer;
     CastSettings cast;
+    SinkOptions sink;
 
 private:
     bool fail(const QString& text);

@@ -1,5 +1,6 @@
 // tavlo-device-sim: plays Tavlo meeting-room display devices for tests, demos
 // and people without hardware. Run with --help for the options.
+#include "CastReceiver.h"
 #include "DiscoveryProbe.h"
 #include "EventLog.h"
 #include "FileStore.h"
@@ -9,6 +10,7 @@
 #include "SignalWatcher.h"
 #include "SimDevice.h"
 #include "SimOptions.h"
+#include "StdinCommands.h"
 
 #include "utils/ProtocolDefinedJsonObject.h"
 
@@ -80,6 +82,18 @@ int runDevices(QCoreApplication& app, const SimOptions& options, EventLog& log) 
         }
     }
 
+    std::unique_ptr<StdinCommands> commands;
+    if (options.sink.commands) {
+        commands = std::make_unique<StdinCommands>();
+        QObject::connect(commands.get(), &StdinCommands::command,
+                         [&devices](const QStringList& words) {
+                             for (const auto& device : devices) {
+                                 if (device->receiver())
+                                     device->receiver()->command(words);
+                             }
+                         });
+    }
+
     std::unique_ptr<MdnsAnnouncer> announcer;
     if (!options.announceName.isEmpty()) {
         announcer = std::make_unique<MdnsAnnouncer>(options.announceName,
@@ -100,11 +114,11 @@ int runDevices(QCoreApplication& app, const SimOptions& options, EventLog& log) 
     return code;
 }
 
-// Drawing the sample pictures (text needs fonts) takes a GUI application;
-// everything else runs on a plain one, which needs no platform plugin.
-bool needsGui(int argc, char** argv) {
+// "--NAME" or "-NAME": the parser takes both.
+bool hasFlag(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--sample-files") == 0 || qstrcmp(argv[i], "-sample-files") == 0)
+        const char* word = argv[i];
+        if (word[0] == '-' && qstrcmp(word + (word[1] == '-' ? 2 : 1), name) == 0)
             return true;
     }
     return false;
@@ -114,8 +128,13 @@ bool needsGui(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> application;
-    if (needsGui(argc, argv)) {
-        // A GUI application, but never a screen.
+    if (hasFlag(argc, argv, "cast-window")) {
+        // The received picture in a window on the desktop.
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else if (hasFlag(argc, argv, "sample-files")) {
+        // Drawing the sample pictures (text needs fonts) takes a GUI
+        // application, but never a screen; everything else runs on a plain
+        // one, which needs no platform plugin.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);

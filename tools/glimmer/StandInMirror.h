@@ -1,23 +1,22 @@
 #pragma once
 
-#include "StandInOptions.h"
+#include "ControlChannel.h"
+#include "GlimmerOptions.h"
 
-#include <QFile>
-#include <QLocalServer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
-class QLocalSocket;
+class GlimmerLog;
 
-// The pretended cast: a local control server with one controller, the
-// state the commands move between, and the event lines that report it.
+// The pretended cast of --no-video: the control channel, the state its
+// commands move between, and the event lines that report it, with no
+// capture and no display. For tests and demos that need no picture.
 class StandInMirror : public QObject {
     Q_OBJECT
 public:
     enum class State { WaitingForController, Connecting, Playing, Paused, Dropped };
 
-    explicit StandInMirror(const StandInOptions& options, QObject* parent = nullptr);
+    StandInMirror(const GlimmerOptions& options, GlimmerLog& log, QObject* parent = nullptr);
 
     // Opens the control server; false (with a printed reason) when it cannot.
     bool start();
@@ -26,18 +25,12 @@ signals:
     void finished(int exitCode);
 
 private:
-    void onNewConnection();
-    void onReadyRead();
-    void onControllerLeft();
-    void command(const QByteArray& word);
-    void report(const char* event);
+    void onCommand(const QByteArray& word);
     void end(int exitCode, const QString& why);
-    void say(const QString& line);
 
-    StandInOptions options_;
-    QFile log_;
-    QLocalServer server_;
-    QPointer<QLocalSocket> controller_;
+    GlimmerOptions options_;
+    GlimmerLog& log_;
+    ControlChannel control_;
     State state_ = State::WaitingForController;
     QTimer connectTimer_;
     QTimer dropTimer_;

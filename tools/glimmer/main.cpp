@@ -1,17 +1,22 @@
-// glimmer: stands in for the mirroring program (see --help). It shows no
-// video; it only plays the program's side of the control channel.
+// glimmer: the Tavlo mirroring program, a Wi-Fi Display source (see --help).
+// With --no-video it stands in for itself: the control channel only.
+#include "GlimmerLog.h"
+#include "GlimmerOptions.h"
+#include "Mirror.h"
 #include "StandInMirror.h"
-#include "StandInOptions.h"
+
+#include "SignalWatcher.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glimmer"));
 
-    StandInOptions options;
+    GlimmerOptions options;
     if (!options.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "glimmer: %s\n", qPrintable(options.errorText()));
         return 2;
@@ -21,10 +26,27 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    StandInMirror mirror(options);
-    QObject::connect(&mirror, &StandInMirror::finished, &app, &QCoreApplication::exit,
+    GlimmerLog log(options.logFile);
+    // What it was asked, as the client's command line had it.
+    log.say(QStringLiteral("started %1")
+                .arg(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))));
+    SignalWatcher watcher;
+    if (options.noVideo) {
+        StandInMirror mirror(options, log);
+        QObject::connect(&mirror, &StandInMirror::finished, &app, &QCoreApplication::exit,
+                         Qt::QueuedConnection);
+        QObject::connect(&watcher, &SignalWatcher::stopRequested, &app, [&app] { app.exit(0); });
+        if (!mirror.start())
+            return 1;
+        return app.exec();
+    }
+    Mirror mirror(options, log);
+    QObject::connect(&mirror, &Mirror::finished, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
-    if (!mirror.start())
-        return 1;
+    // SIGINT/SIGTERM end the cast as "stop" does.
+    QObject::connect(&watcher, &SignalWatcher::stopRequested, &mirror,
+                     [&mirror] { mirror.stop(QStringLiteral("interrupted")); });
+    QMetaObject::invokeMethod(
+        &mirror, [&mirror] { mirror.start(); }, Qt::QueuedConnection);
     return app.exec();
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QRasterWindow>
+
+// The simulated display's screen: the latest received picture, scaled to
+// the window with its shape kept.
+class CastWindow : public QRasterWindow {
+    Q_OBJECT
+public:
+    explicit CastWindow(const QString& deviceName);
+
+    void show(const QImage& picture);
+    void showWaiting(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+    QString text_;
+};

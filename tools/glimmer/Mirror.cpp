@@ -1,0 +1,360 @@
+#include "Mirror.h"
+
+#include "GlimmerLog.h"
+#include "InputHost.h"
+#include "MiceAnnouncer.h"
+#include "ScreenStreamer.h"
+#include "platform/CursorSource.h"
+
+#include "MediaPipeline.h"
+#include "MiceMessage.h"
+#include "RtspConnection.h"
+
+#include <QHostInfo>
+#include <QThread>
+
+namespace {
+
+// Displays that wait to be told where to connect hear it after this long.
+constexpr int MiceDelayMs = 3000;
+// The display gets this long to answer TEARDOWN before the program ends anyway.
+constexpr int StopWaitMs = 2000;
+// A failure report gets this long to reach a controller that is still coming.
+constexpr int ErrorGraceMs = 2000;
+
+bool sameAddress(const QHostAddress& a, const QHostAddress& b) {
+    return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+} // namespace
+
+Mirror::Mirror(const GlimmerOptions& options, GlimmerLog& log, QObject* parent)
+    : QObject(parent)
+    , options_(options)
+    , log_(log)
+    , control_(log) {
+    for (QTimer* timer : {&connectWait_, &miceDelay_, &returnWait_, &stopWait_})
+        timer->setSingleShot(true);
+    connect(&control_, &ControlChannel::command, this, &Mirror::onCommand);
+    connect(&control_, &ControlChannel::controllerLeft, this,
+            [this] { stop(QStringLiteral("the controller left")); });
+    connect(&server_, &QTcpServer::newConnection, this, &Mirror::onNewConnection);
+    connect(&connectWait_, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("the display did not connect within %1 s").arg(options_.connectWaitS));
+    });
+    connect(&miceDelay_, &QTimer::timeout, this, [this] {
+        if (!session_ && !options_.displayAddress.isNull())
+            mice_->announce(options_.displayAddress, MiceMessage::SinkPort);
+    });
+    connect(&returnWait_, &QTimer::timeout, this, [this] {
+        end(0,
+            QStringLiteral("the display did not come back within %1 s").arg(options_.returnWaitS));
+    });
+    connect(&stopWait_, &QTimer::timeout, this,
+            [this] { end(0, QStringLiteral("stopped; the display did not answer TEARDOWN")); });
+}
+
+Mirror::~Mirror() {
+    dropStream();
+}
+
+void Mirror::start() {
+    if (!control_.listen(options_.serverName)) {
+        end(1, QStringLiteral("no control server"));
+        return;
+    }
+    QString error;
+    if (!prepare(&error)) {
+        fail(error);
+        return;
+    }
+    if (!server_.listen(options_.listenAddress, options_.port)) {
+        fail(QStringLiteral("port %1 is taken (%2): is another mirroring program running?")
+                 .arg(options_.port)
+                 .arg(server_.errorString()));
+        return;
+    }
+    log_.say(QStringLiteral("waiting for the display %1 on %2:%3")
+                 .arg(options_.displayAddress.isNull() ? QStringLiteral("(any)")
+                                                       : options_.displayAddress.toString(),
+                      options_.listenAddress.toString())
+                 .arg(options_.port));
+    const QString name =
+        options_.friendlyName.isEmpty() ? QHostInfo::localHostName() : options_.friendlyName;
+    mice_ = std::make_unique<MiceAnnouncer>(name, options_.port, log_);
+    miceDelay_.start(MiceDelayMs);
+    connectWait_.start(options_.connectWaitS * 1000);
+
+    if (options_.input) {
+        input_ = std::make_unique<InputHost>(log_);
+        if (!input_->start(options_.fingoLibrary, options_.inputPort, &error)) {
+            log_.say(error);
+            input_.reset();
+        }
+    }
+    if (input_) {
+        cursor_ = CursorSource::create(screen_.rect);
+        connect(cursor_.get(), &CursorSource::moved, input_.get(), &InputHost::cursorMoved);
+        connect(cursor_.get(), &CursorSource::shapeChanged, input_.get(),
+                &InputHost::cursorShapeChanged);
+        if (!cursor_->start(&error)) {
+            log_.say(QStringLiteral("the cursor is not sent: %1").arg(error));
+            cursor_.reset();
+        }
+    }
+}
+
+bool Mirror::prepare(QString* error) {
+    if (!MediaPipeline::initialise(error))
+        return false;
+    if (!ScreenGeometry::find(options_.screen, screen_, error))
+        return false;
+    if (!MediaPipeline::hasElement("ximagesrc")) {
+        *error = QStringLiteral("no screen capture: install gstreamer1.0-x");
+        return false;
+    }
+    for (const char* element : {"mpegtsmux", "rtpmp2tpay", "h264parse", "videobox"}) {
+        if (!MediaPipeline::hasElement(element)) {
+            *error = QStringLiteral("GStreamer lacks %1: install gstreamer1.0-plugins-good and "
+                                    "gstreamer1.0-plugins-bad")
+                         .arg(QLatin1String(element));
+            return false;
+        }
+    }
+    if (!EncoderChoice::choose(options_.encoder, encoder_, error))
+        return false;
+    log_.say(QStringLiteral("screen %1: %2x%3 at %4,%5 on %6; encoder %7")
+                 .arg(options_.screen)
+                 .arg(screen_.rect.width())
+                 .arg(screen_.rect.height())
+                 .arg(screen_.rect.x())
+                 .arg(screen_.rect.y())
+                 .arg(screen_.display, encoder_.name));
+    return true;
+}
+
+void Mirror::onNewConnection() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        const QHostAddress peer = socket->peerAddress();
+        const QString who = QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort());
+        if (!options_.displayAddress.isNull() && !sameAddress(peer, options_.displayAddress)) {
+            log_.say(QStringLiteral("refused %1: only the display %2 may connect")
+                         .arg(who, options_.displayAddress.toString()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        if (session_ || stopping_) {
+            log_.say(QStringLiteral("refused %1: a display is connected already").arg(who));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        log_.say(QStringLiteral("display connected from %1").arg(who));
+        connectWait_.stop();
+        miceDelay_.stop();
+        returnWait_.stop();
+
+        SourceSettings settings;
+        settings.abilities.screen = screen_.rect.size();
+        settings.abilities.largest = options_.largest;
+        settings.abilities.highProfile = encoder_.highProfile;
+        settings.abilities.allow60 =
+            options_.fps == 60 ||
+            (options_.fps == 0 && (encoder_.hardware || QThread::idealThreadCount() >= 4));
+        settings.sessionTimeoutS = options_.sessionTimeoutS;
+        auto* connection = new RtspConnection(socket);
+        connect(connection, &RtspConnection::messageTraced, this,
+                [this](const RtspMessage& message, bool outgoing) {
+                    log_.say(QStringLiteral("%1 %2").arg(outgoing ? QStringLiteral(">")
+                                                                  : QStringLiteral("<"),
+                                                         QString::fromLatin1(message.summary())));
+                });
+        session_ = std::make_unique<WfdSourceSession>(connection, settings);
+        connection->setParent(session_.get());
+        castConnected_ = false;
+        resuming_ = false;
+        connect(session_.get(), &WfdSourceSession::logLine, this,
+                [this](const QString& line) { log_.say(line); });
+        connect(session_.get(), &WfdSourceSession::streamSetUp, this, &Mirror::onStreamSetUp);
+        connect(session_.get(), &WfdSourceSession::playRequested, this, &Mirror::onPlayRequested);
+        connect(session_.get(), &WfdSourceSession::pauseRequested, this, &Mirror::onPauseRequested);
+        connect(session_.get(), &WfdSourceSession::keyFrameRequested, this, [this] {
+            if (streamer_)
+                streamer_->requestKeyFrame();
+        });
+        connect(session_.get(), &WfdSourceSession::ended, this, &Mirror::onSessionEnded,
+                Qt::QueuedConnection);
+        session_->start();
+    }
+}
+
+void Mirror::onStreamSetUp(const StreamSetup& setup) {
+    dropStream();
+    ScreenStreamer::Settings settings;
+    settings.screen = screen_;
+    settings.encoder = encoder_;
+    settings.setup = setup;
+    const VideoMode& mode = setup.video.mode;
+    settings.kbit = options_.bitrateKbit > 0
+                        ? options_.bitrateKbit
+                        : EncoderChoice::defaultKbit(mode.width, mode.height, mode.fps);
+    settings.audioDevice = options_.audioDevice;
+    if (options_.audio == GlimmerOptions::Audio::None || setup.audio == AudioChoice::None) {
+        log_.say(QStringLiteral("sound: none (%1)")
+                     .arg(options_.audio == GlimmerOptions::Audio::None
+                              ? QStringLiteral("--audio none")
+                              : QStringLiteral("the display takes no AAC or LPCM")));
+    } else if (setup.audio == AudioChoice::Lpcm) {
+        log_.say(QStringLiteral("sound: none (the display takes only LPCM, which this program "
+                                "does not send)"));
+    } else {
+        QString why;
+        settings.audio = ScreenStreamer::soundServerAvailable(options_.audioDevice, &why);
+        log_.say(settings.audio
+                     ? QStringLiteral("sound: AAC 48 kHz stereo from %1").arg(options_.audioDevice)
+                     : QStringLiteral("sound: none (%1): video only").arg(why));
+    }
+    streamer_ = std::make_unique<ScreenStreamer>(settings);
+    connect(streamer_.get(), &ScreenStreamer::framesFlowing, this, &Mirror::onFramesFlowing);
+    connect(streamer_.get(), &ScreenStreamer::failed, this, [this](const QString& reason) {
+        fail(QStringLiteral("the screen cannot be sent: %1").arg(reason));
+    });
+    log_.say(QStringLiteral("stream %1x%2@%3 at %4 kbit/s to %5:%6")
+                 .arg(mode.width)
+                 .arg(mode.height)
+                 .arg(mode.fps)
+                 .arg(settings.kbit)
+                 .arg(setup.sink.toString())
+                 .arg(setup.rtpPort));
+}
+
+void Mirror::onPlayRequested() {
+    if (!streamer_)
+        return;
+    if (!castConnected_ && streamer_->packetsSent() == 0) {
+        QString error;
+        if (!streamer_->start(&error))
+            fail(QStringLiteral("the screen cannot be sent: %1").arg(error));
+        return;
+    }
+    resuming_ = true;
+    streamer_->setFlowing(true);
+}
+
+void Mirror::onPauseRequested() {
+    if (!streamer_)
+        return;
+    streamer_->setFlowing(false);
+    control_.report("castPaused");
+}
+
+void Mirror::onFramesFlowing() {
+    if (!castConnected_) {
+        castConnected_ = true;
+        everConnected_ = true;
+        control_.report("castConnected");
+    } else if (resuming_) {
+        resuming_ = false;
+        control_.report("castResumed");
+    }
+}
+
+void Mirror::onSessionEnded(const QString& reason, bool byTeardown) {
+    log_.say(QStringLiteral("session ended: %1").arg(reason));
+    const bool wasConnected = castConnected_;
+    session_.reset();
+    dropStream();
+    if (stopping_) {
+        end(0, QStringLiteral("stopped"));
+        return;
+    }
+    if (!wasConnected) {
+        fail(QStringLiteral("the display did not start the cast: %1").arg(reason));
+        return;
+    }
+    castConnected_ = false;
+    control_.report("castDisconnected");
+    if (byTeardown)
+        log_.say(QStringLiteral("the display ended the cast"));
+    log_.say(QStringLiteral("waiting %1 s for the display to come back").arg(options_.returnWaitS));
+    returnWait_.start(options_.returnWaitS * 1000);
+}
+
+void Mirror::onCommand(const QByteArray& word) {
+    if (word == "stop") {
+        stop(QStringLiteral("stop"));
+    } else if (word == "pause") {
+        if (!session_ || !session_->pause())
+            log_.say(QStringLiteral("ignored pause: not playing"));
+    } else if (word == "resume") {
+        if (!session_ || !session_->resume())
+            log_.say(QStringLiteral("ignored resume: not paused"));
+    } else if (word == "changeAspectRatio") {
+        if (streamer_ && session_ && session_->state() == WfdSourceSession::State::Playing) {
+            const ScreenStreamer::Fit fit = streamer_->nextFit();
+            log_.say(
+                QStringLiteral("aspect ratio %1").arg(QLatin1String(ScreenStreamer::fitName(fit))));
+        } else {
+            log_.say(QStringLiteral("ignored changeAspectRatio: not playing"));
+        }
+    } else {
+        log_.say(QStringLiteral("ignored %1").arg(QString::fromLatin1(word)));
+    }
+}
+
+void Mirror::stop(const QString& why) {
+    if (stopping_ || ending_)
+        return;
+    stopping_ = true;
+    log_.say(QStringLiteral("stopping (%1)").arg(why));
+    if (mice_)
+        mice_->stopProjection();
+    if (!session_) {
+        end(0, why);
+        return;
+    }
+    stopWait_.start(StopWaitMs);
+    session_->teardown();
+}
+
+void Mirror::fail(const QString& text) {
+    if (ending_ || failing_)
+        return;
+    failing_ = true;
+    log_.say(QStringLiteral("error: %1").arg(text));
+    control_.reportError(text);
+    if (session_) {
+        session_->disconnect(this);
+        session_->teardown();
+    }
+    dropStream();
+    // Give a controller that is still connecting the chance to read it.
+    if (control_.hasController())
+        end(1, text);
+    else
+        QTimer::singleShot(ErrorGraceMs, this, [this, text] { end(1, text); });
+    connect(&control_, &ControlChannel::controllerConnected, this,
+            [this, text] { QTimer::singleShot(100, this, [this, text] { end(1, text); }); });
+}
+
+void Mirror::dropStream() {
+    streamer_.reset();
+}
+
+void Mirror::end(int exitCode, const QString& why) {
+    if (ending_)
+        return;
+    ending_ = true;
+    for (QTimer* timer : {&connectWait_, &miceDelay_, &returnWait_, &stopWait_})
+        timer->stop();
+    cursor_.reset();
+    if (input_)
+        input_->stop();
+    dropStream();
+    session_.reset();
+    server_.close();
+    log_.say(QStringLiteral("exit %1 (%2)").arg(exitCode).arg(why));
+    control_.close();
+    emit finished(exitCode);
+}
