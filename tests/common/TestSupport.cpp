@@ -128,6 +128,16 @@ SimProcess::~SimProcess() {
     delete process_;
 }
 
+void SimProcess::send(const QByteArray& line) {
+    process_->write(line + '\n');
+    process_->waitForBytesWritten(1000);
+}
+
+void SimProcess::killHard() {
+    process_->kill();
+    process_->waitForFinished(5000);
+}
+
 ServerContent SimProcess::device() const {
     ServerContent device;
     device.address = QHostAddress(address_);

@@ -70,6 +70,10 @@ public:
     // The requests of one type received so far ("request TYPE JSON" lines),
     // their JSON parsed.
     QList<QVariantMap> requests(const QString& type);
+    // A line on the simulator's standard input (its --commands).
+    void send(const QByteArray& line);
+    // Ends it at once, as a device that loses power.
+    void killHard();
 
 private:
     QString address_;

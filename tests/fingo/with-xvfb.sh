@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one command with DISPLAY set to a private Xvfb on the first free
-# display (1920 x 1080), and stops the server afterwards. Exits 77 (skipped)
+# display (1920 x 1080, or XVFB_SIZE such as 1024x768x24), and stops the
+# server afterwards. Exits 77 (skipped)
 # only when Xvfb is not installed.
 set -euo pipefail
 [ $# -gt 0 ] || { echo "with-xvfb.sh: no command" >&2; exit 2; }
@@ -17,7 +18,7 @@ cleanup() {
 trap cleanup EXIT
 mkfifo "$dir/display"
 # Xvfb writes the display it took to the pipe once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${XVFB_SIZE:-1920x1080x24}" -nolisten tcp -noreset \
   3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
 xvfb=$!
 if ! read -r -t 30 number <"$dir/display"; then

@@ -34,19 +34,22 @@ MiceAnnouncer::MiceAnnouncer(const QString& friendlyName, quint16 rtspPort, Glim
                      .arg(socket_.peerPort()));
     });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this] {
-        if (!delivered_)
-            log_.say(
-                QStringLiteral("the display takes no SOURCE_READY: %1").arg(socket_.errorString()));
+        if (!delivered_ && !failureSaid_)
+            log_.say(QStringLiteral("the display takes no SOURCE_READY (yet): %1")
+                         .arg(socket_.errorString()));
+        failureSaid_ = true;
     });
 }
 
 void MiceAnnouncer::announce(const QHostAddress& display, quint16 port) {
-    if (socket_.state() != QAbstractSocket::UnconnectedState)
+    if (delivered_ || socket_.state() != QAbstractSocket::UnconnectedState)
         return;
     socket_.connectToHost(display, port);
     QTimer::singleShot(ConnectTimeoutMs, this, [this] {
         if (socket_.state() == QAbstractSocket::ConnectingState) {
-            log_.say(QStringLiteral("the display takes no SOURCE_READY: no answer"));
+            if (!failureSaid_)
+                log_.say(QStringLiteral("the display takes no SOURCE_READY (yet): no answer"));
+            failureSaid_ = true;
             socket_.abort();
         }
     });

@@ -16,6 +16,7 @@ public:
     MiceAnnouncer(const QString& friendlyName, quint16 rtspPort, GlimmerLog& log,
                   QObject* parent = nullptr);
 
+    // Sends SOURCE_READY, unless it was delivered already or is under way.
     void announce(const QHostAddress& display, quint16 port);
     // STOP_PROJECTION where SOURCE_READY was delivered.
     void stopProjection();
@@ -27,4 +28,5 @@ private:
     GlimmerLog& log_;
     QTcpSocket socket_;
     bool delivered_ = false;
+    bool failureSaid_ = false; // the first failure is logged, not every retry
 };

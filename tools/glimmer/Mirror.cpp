@@ -42,9 +42,12 @@ Mirror::Mirror(const GlimmerOptions& options, GlimmerLog& log, QObject* parent)
     connect(&connectWait_, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("the display did not connect within %1 s").arg(options_.connectWaitS));
     });
+    // Told again every few seconds: a display may start listening late.
     connect(&miceDelay_, &QTimer::timeout, this, [this] {
-        if (!session_ && !options_.displayAddress.isNull())
-            mice_->announce(options_.displayAddress, MiceMessage::SinkPort);
+        if (session_ || options_.displayAddress.isNull())
+            return;
+        mice_->announce(options_.displayAddress, MiceMessage::SinkPort);
+        miceDelay_.start(MiceDelayMs);
     });
     connect(&returnWait_, &QTimer::timeout, this, [this] {
         end(0,
