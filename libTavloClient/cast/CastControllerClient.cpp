@@ -77,6 +77,12 @@ void CastControllerClient::run() {
             Qt::DirectConnection);
     connect(&socket, &QLocalSocket::errorOccurred, this, &CastControllerClient::socketError,
             Qt::DirectConnection);
+    // Command bytes are written on this thread: the socket is the context.
+    // The bridge is connected before the channel can report itself connected,
+    // so a command handed over at once is never lost.
+    connect(
+        bridge_, &SendDataBridge::dataSended, &socket,
+        [this](const QByteArray& data) { onSendData(data); }, Qt::QueuedConnection);
     scheduleConnect();
 
     exec();
@@ -90,9 +96,9 @@ void CastControllerClient::run() {
             socket.waitForBytesWritten(1000);
     }
     disconnect(&socket, nullptr, this, nullptr);
+    bridge_->disconnect(&socket);
     socket.close();
     socket_ = nullptr;
-    sendConnection_ = QMetaObject::Connection();
     serverConnected_ = false;
     castConnected_ = false;
     playing_ = false;
@@ -112,16 +118,10 @@ void CastControllerClient::connectToServer() {
 void CastControllerClient::socketConnected() {
     qDebug("[I][%s] Connected to server.", Category);
     lines_ = ControlLineReader(); // a new connection starts with a new line
-    serverConnected_ = true;
-    emit serverConnected();
     connect(socket_, &QLocalSocket::readyRead, this, &CastControllerClient::socketReadyRead,
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
-    // Command bytes are written on this thread: the socket is the context.
-    if (!sendConnection_) {
-        sendConnection_ = connect(
-            bridge_, &SendDataBridge::dataSended, socket_,
-            [this](const QByteArray& data) { onSendData(data); }, Qt::QueuedConnection);
-    }
+    serverConnected_ = true;
+    emit serverConnected();
     if (stopWanted_)
         send("stop\r\n");
 }
@@ -149,7 +149,7 @@ void CastControllerClient::socketReadyRead() {
     lines_.append(socket_->readAll());
     QByteArray line;
     while (lines_.takeLine(line))
-        applyEvent(eventOf(line));
+        applyEvent(eventOf(line), line);
 }
 
 CastControllerClient::Event CastControllerClient::eventOf(const QByteArray& line) {
@@ -161,10 +161,12 @@ CastControllerClient::Event CastControllerClient::eventOf(const QByteArray& line
         return Event::CastResumed;
     if (line == "castPaused")
         return Event::CastPaused;
+    if (line.startsWith("castError "))
+        return Event::CastError;
     return Event::None;
 }
 
-void CastControllerClient::applyEvent(Event event) {
+void CastControllerClient::applyEvent(Event event, const QByteArray& line) {
     switch (event) {
     case Event::CastConnected:
         castConnected_ = true;
@@ -183,12 +185,21 @@ void CastControllerClient::applyEvent(Event event) {
         playing_ = false;
         emit castPaused();
         break;
+    case Event::CastError: {
+        const QString text = QString::fromUtf8(line.mid(int(qstrlen("castError ")))).trimmed();
+        qCritical("[E][%s] The mirroring program failed: %s", Category, qPrintable(text));
+        emit castError(text);
+        break;
+    }
     case Event::None:
         break;
     }
 }
 
 void CastControllerClient::onSendData(QByteArray data) {
+    // Only commands for a connected program are handed over (see the checks).
+    if (!socket_ || socket_->state() != QLocalSocket::ConnectedState)
+        return;
     const qint64 written = socket_->write(data);
     if (written != data.size())
         qCritical("[E][%s] socket send fail, ret: %lld", Category, static_cast<long long>(written));

@@ -38,8 +38,9 @@ public:
     // for a window that goes while the mirroring program still starts.
     void stopWhenConnected();
 
-    // The program's state lines: the four event words, matched exactly.
-    enum class Event { None, CastConnected, CastDisconnected, CastResumed, CastPaused };
+    // The program's state lines: the four event words, matched exactly, and
+    // "castError TEXT", a failure the user should read (our own program's).
+    enum class Event { None, CastConnected, CastDisconnected, CastResumed, CastPaused, CastError };
     static Event eventOf(const QByteArray& line);
 
     QString serverName() const { return serverName_; }
@@ -54,6 +55,8 @@ signals:
     void castDisconnected();
     void castResumed();
     void castPaused();
+    // The program's "castError TEXT": why the cast failed, for the user.
+    void castError(QString text);
     void error(QString errString);
 
 protected:
@@ -69,7 +72,7 @@ private slots:
 
 private:
     bool send(const char* line);
-    void applyEvent(Event event);
+    void applyEvent(Event event, const QByteArray& line);
     void scheduleConnect();
 
     QString serverName_;
@@ -80,5 +83,4 @@ private:
     std::atomic<bool> playing_{false};
     std::atomic<bool> stopWanted_{false};
     SendDataBridge* bridge_;
-    QMetaObject::Connection sendConnection_;
 };

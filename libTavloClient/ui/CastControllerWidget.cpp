@@ -105,6 +105,7 @@ void CastControllerWidget::onStartButtonClicked() {
         return;
     ui_->startButton->setEnabled(false);
     pending_ = current_;
+    castError_.clear();
 
     const int port = pending_->supportPort(GlimmerTask::FeatureName).port;
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -179,6 +180,8 @@ void CastControllerWidget::onCastServerNameGet(QString serverName) {
             &CastControllerWidget::onCastPaused, Qt::QueuedConnection);
     connect(controlClient_, &CastControllerClient::castResumed, this,
             &CastControllerWidget::onCastResumed, Qt::QueuedConnection);
+    connect(controlClient_, &CastControllerClient::castError, this,
+            &CastControllerWidget::onCastError, Qt::QueuedConnection);
     controlClient_->start();
 }
 
@@ -231,6 +234,12 @@ void CastControllerWidget::onCastDisconnected() {
     taskbar_->stop();
 }
 
+void CastControllerWidget::onCastError(QString text) {
+    if (!fromCurrentClient())
+        return;
+    castError_ = text;
+}
+
 void CastControllerWidget::onCastServerDisconnected() {
     if (!fromCurrentClient())
         return;
@@ -278,6 +287,12 @@ void CastControllerWidget::onGlimmerTaskEnd(GlimmerTask* task) {
     casting_.reset();
     pending_.reset();
     showReadiness();
+    // Not back to the ready page in silence: the program said why it ended.
+    if (!castError_.isEmpty()) {
+        const QString text = castError_;
+        castError_.clear();
+        QMessageBox::warning(this, tr("错误"), tr("屏幕投射失败：%1").arg(text), QMessageBox::Ok);
+    }
 }
 
 void CastControllerWidget::onCastShortcutActivated() {

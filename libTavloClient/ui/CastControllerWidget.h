@@ -55,6 +55,8 @@ public slots:
     void onCastDisconnected();
     void onCastPaused();
     void onCastResumed();
+    // The mirroring program's reason for failing: shown when the cast ends.
+    void onCastError(QString text);
     void onConfirmCast(QString tavloName);
     void onWaitInputPassword(QString defaultPassword, QString title, QString content);
     void onCastShortcutActivated();
@@ -80,4 +82,5 @@ private:
     CastControllerClient* controlClient_ = nullptr;
     std::unique_ptr<TaskbarProgress> taskbar_;
     QString program_;
+    QString castError_; // the running cast's failure, from the mirroring program
 };

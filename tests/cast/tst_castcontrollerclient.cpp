@@ -56,6 +56,8 @@ public:
         connect(&client, &CastControllerClient::castDisconnected, this, record("castDisconnected"));
         connect(&client, &CastControllerClient::castPaused, this, record("castPaused"));
         connect(&client, &CastControllerClient::castResumed, this, record("castResumed"));
+        connect(&client, &CastControllerClient::castError, this,
+                [this](const QString& text) { names << QStringLiteral("castError: ") + text; });
     }
     QStringList names;
 };
@@ -67,6 +69,7 @@ class TestCastControllerClient : public QObject {
 private slots:
     void commandsFollowTheState();
     void severalLinesInOneRead();
+    void commandRightAfterConnecting();
     void reconnectsUntilTheServerExists();
     void secondStartIsRefused();
     void programLeavingEndsTheChannel();
@@ -149,6 +152,29 @@ void TestCastControllerClient::severalLinesInOneRead() {
     program.say("nected\r\n");
     QTRY_COMPARE(events.names, (QStringList{"serverConnected", "castPaused", "castResumed",
                                             "castPaused", "castConnected"}));
+
+    // Our mirroring program's failures carry their reason; a bare word does not count.
+    program.say("castError\r\ncastError no H.264 encoder: install x264\r\n");
+    QTRY_COMPARE(events.names.last(), QString("castError: no H.264 encoder: install x264"));
+    QCOMPARE(events.names.size(), 6);
+}
+
+void TestCastControllerClient::commandRightAfterConnecting() {
+    // A command given the moment the channel says it is connected reaches the
+    // program: the busy wait makes that moment as early as it can be.
+    for (int round = 0; round < 20; ++round) {
+        const QString name = uniqueName();
+        FakeProgram program(name);
+        QVERIFY(program.listening);
+        auto client = std::make_unique<CastControllerClient>(name);
+        QVERIFY(client->start());
+        QElapsedTimer clock;
+        clock.start();
+        while (!client->isServerConnected() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QVERIFY(client->stop());
+        QTRY_COMPARE_WITH_TIMEOUT(program.received, QByteArray("stop\r\n"), 5000);
+    }
 }
 
 void TestCastControllerClient::reconnectsUntilTheServerExists() {

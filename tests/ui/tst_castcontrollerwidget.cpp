@@ -99,6 +99,7 @@ private slots:
     void confirmationAndPasswordDialogs();
     void silentDeviceReportsTheTimeout();
     void closingWhileCastingStopsTheProgram();
+    void mirroringProgramFailureIsShown();
 
 private:
     QString page() const;
@@ -375,6 +376,21 @@ void TestCastControllerWidget::closingWhileCastingStopsTheProgram() {
     widget_ = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(mirrorSaid("command stop"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(mirrorSaid("exit 0 (stopped)"), 10000);
+}
+
+void TestCastControllerWidget::mirroringProgramFailureIsShown() {
+    // The real program, which cannot cast here (no VA-API encoder, or no X
+    // screen at all): its reason reaches the user, not a silent ready page.
+    qputenv("GLIMMER_OPTIONS", ("--log " + mirrorLog_ + " --encoder vaapi --port 17390 --no-input")
+                                   .toUtf8());
+    widget_->setCurrentServer(&plainDevice_);
+    button("startButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!answerer_->seen.isEmpty(), 20000);
+    QVERIFY2(answerer_->seen.first().startsWith(QString("box 错误: 屏幕投射失败：")),
+             qPrintable(answerer_->seen.join('\n')));
+    QVERIFY(mirrorSaid("error: " + answerer_->seen.first().section(QString("："), 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(page(), QString("notCastWidget"), 10000);
+    QVERIFY(!widget_->isCasting());
 }
 
 QTEST_MAIN(TestCastControllerWidget)

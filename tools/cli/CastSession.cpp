@@ -133,12 +133,16 @@ void CastSession::onControlServer(const QString& serverName) {
             report(QStringLiteral("cast paused")));
     connect(client_, &CastControllerClient::castResumed, this,
             report(QStringLiteral("cast resumed")));
+    connect(client_, &CastControllerClient::castError, this, [this](const QString& text) {
+        context_.error(QStringLiteral("the mirroring program failed: %1").arg(text));
+        failed_ = true;
+    });
     client_->start();
 }
 
 void CastSession::onFinished() {
     context_.print(QStringLiteral("the mirroring program ended"));
-    end(CliContext::Success);
+    end(failed_ ? CliContext::Failure : CliContext::Success);
 }
 
 void CastSession::onFailed(const QString& text) {

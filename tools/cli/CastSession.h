@@ -56,6 +56,7 @@ private:
     bool answered_ = false;
     bool inputClosed_ = false;
     bool stopWanted_ = false;
+    bool failed_ = false; // the mirroring program reported a failure
     int stopSignal_ = 0;
     int exitCode_ = 0;
 };

@@ -88,6 +88,10 @@
         <source>错误</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>屏幕投射失败：%1</source>
+        <translation>The screen cast failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>DesktopSettings</name>
