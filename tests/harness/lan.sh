@@ -11,6 +11,9 @@
 #   lan.sh xvfb NAME       start Xvfb :99 inside ${P}NAME (private /tmp);
 #                          clients there use DISPLAY=:99
 #   lan.sh env NAME        print the environment a GUI program in NAME needs
+#   lan.sh xon FROM NAME CMD...
+#                          run CMD inside ${P}NAME, with its private bus, where
+#                          the Xvfb of ${P}FROM is reachable (that /tmp)
 #   lan.sh down            end every process inside our namespaces, delete them;
 #                          fails when a namespace of ours is left over
 #
@@ -144,12 +147,24 @@ case ${1:-} in
     # none at all, never one outside.
     DBUS_SYSTEM_BUS_ADDRESS=$(bus_of "$name") exec ip netns exec "$P$name" "$@"
     ;;
+  xon)
+    from=$2
+    name=$3
+    shift 3
+    # The X socket of FROM's Xvfb lies in its private /tmp; the abstract one
+    # does not cross network namespaces. Only the socket folder is shared:
+    # the run files (buses, runtime folders) stay where they are.
+    mkdir -p /tmp/.X11-unix
+    DBUS_SYSTEM_BUS_ADDRESS=$(bus_of "$name") exec ip netns exec "$P$name" unshare -m sh -c \
+      'mount -n --bind "$1" /tmp/.X11-unix && shift && exec "$@"' sh \
+      "$R/$P$from/tmp/.X11-unix" "$@"
+    ;;
   xvfb)
     d=$R/$P$2
     mkdir -p "$d/tmp" "$d/xdg"
     chmod 700 "$d/xdg"
     ip netns exec "$P$2" unshare -m sh -c 'mount -n --bind "$1" /tmp &&
-      exec Xvfb :99 -nolisten tcp -screen 0 1280x800x24' sh "$d/tmp" \
+      exec Xvfb :99 -nolisten tcp -screen 0 "$2"' sh "$d/tmp" "${LAN_XVFB_SIZE:-1280x800x24}" \
       </dev/null >"$d/xvfb.log" 2>&1 &
     for _ in $(seq 100); do [ -S "$d/tmp/.X11-unix/X99" ] && exit 0; sleep 0.05; done
     cat "$d/xvfb.log" >&2
@@ -159,7 +174,7 @@ case ${1:-} in
     echo "DISPLAY=:99 XDG_RUNTIME_DIR=$R/$P$2/xdg QT_QPA_PLATFORM=xcb"
     ;;
   *)
-    echo "usage: $0 up [NDEV] | x NAME CMD... | xvfb NAME | env NAME | down" >&2
+    echo "usage: $0 up [NDEV] | x NAME CMD... | xon FROM NAME CMD... | xvfb NAME | env NAME | down" >&2
     exit 2
     ;;
 esac

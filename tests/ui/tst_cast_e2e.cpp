@@ -1,8 +1,10 @@
 // Screen casting from the client's window, under a real X server (Xvfb) in
 // the private test network: the hot key starts a cast to the simulated
 // device, the confirmation and the password are answered in their dialogs,
-// the stand-in mirroring program runs, pause and resume change the page and
-// stop returns to the ready page. Saves screenshots for people to look at.
+// the mirroring program streams the screen to the simulated display (which
+// shows it in a window beside the client's), pause and resume change the
+// page and stop returns to the ready page. Saves screenshots for people to
+// look at.
 #include "common/TestSupport.h"
 #include "ui/CastControllerWidget.h"
 #include "ui/MainWindow.h"
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QX11Info>
@@ -46,7 +50,9 @@ private:
     QString page() const;
     QString status() const;
     bool mirrorSaid(const QString& fragment) const;
+    int framesShown() const;
     void screenshot(const QString& name);
+    void screenshotOfScreen(const QString& name);
     void answerDialogs();
 
     ScopedWorkDir* dir_ = nullptr;
@@ -60,7 +66,7 @@ void TestCastE2e::initTestCase() {
     if (QGuiApplication::platformName() != "xcb")
         QSKIP("needs an X server (the harness runs this under Xvfb)");
     dir_ = new ScopedWorkDir;
-    qputenv("GLIMMER_OPTIONS", "--no-video --connect-after 300 --log " + qgetenv("TAVLO_GLIMMER_LOG"));
+    qputenv("GLIMMER_OPTIONS", "--log " + qgetenv("TAVLO_GLIMMER_LOG"));
     connect(&answerer_, &QTimer::timeout, this, &TestCastE2e::answerDialogs);
     answerer_.start(50);
     window_ = new MainWindow;
@@ -87,6 +93,25 @@ QString TestCastE2e::status() const {
 bool TestCastE2e::mirrorSaid(const QString& fragment) const {
     QFile log(qEnvironmentVariable("TAVLO_GLIMMER_LOG"));
     return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(fragment);
+}
+
+// Pictures the simulated display received and showed.
+int TestCastE2e::framesShown() const {
+    QFile report(qEnvironmentVariable("TAVLO_CAST_REPORT"));
+    if (!report.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromUtf8(report.readAll())
+        .count(QRegularExpression("^frame ", QRegularExpression::MultilineOption));
+}
+
+// The whole screen: the window and, beside it, the simulated display.
+void TestCastE2e::screenshotOfScreen(const QString& name) {
+    const QString folder = qEnvironmentVariable("TAVLO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name, "PNG"));
 }
 
 void TestCastE2e::screenshot(const QString& name) {
@@ -130,7 +155,11 @@ void TestCastE2e::hotKeyCastsWithPassword() {
              (QStringList{"请输入\"会议室 301\"的投射密码", "是否投射镜像到\n会议室 301"}));
     QCOMPARE(cast_->findChild<QLabel*>("label")->text(), QString("正在投射"));
     QVERIFY(mirrorSaid("started -s 1 -i 10.77.0.2 -cs cast"));
+    // Real pictures reach the display; let a few arrive before the pictures.
+    const int before = framesShown();
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown() > before + 30, 20000);
     screenshot("window-casting.png");
+    screenshotOfScreen("window-casting-display.png");
 
     cast_->findChild<QPushButton*>("pauseButton")->click();
     QTRY_COMPARE(status(), QString("castingStatusPausingWidget"));

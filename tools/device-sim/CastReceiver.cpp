@@ -53,7 +53,7 @@ bool CastReceiver::start(QString* error) {
         return false;
     }
     if (options_.window && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        window_ = std::make_unique<CastWindow>(name_);
+        window_ = std::make_unique<CastWindow>(name_, options_.windowGeometry);
         window_->showWaiting(QStringLiteral("%1\nwaiting for a cast").arg(name_));
     }
     if (options_.viaMice) {

@@ -8,7 +8,8 @@
 class CastWindow : public QRasterWindow {
     Q_OBJECT
 public:
-    explicit CastWindow(const QString& deviceName);
+    // At `geometry` when it is not empty.
+    CastWindow(const QString& deviceName, const QRect& geometry);
 
     void show(const QImage& picture);
     void showWaiting(const QString& text);

@@ -36,6 +36,8 @@ QList<QCommandLineOption> SinkOptions::options() {
                "connects from its address to the PC's announced port, negotiates (Wi-Fi "
                "Display, display role) and decodes the stream."),
         option("cast-window", "Shows what arrives in a window (needs a display)."),
+        option("cast-window-geometry",
+               "Places that window at X,Y with the size WxH (implies --cast-window).", "X,Y,W,H"),
         option("cast-frames", "Saves the first picture and then one a second as PNG files in DIR.",
                "DIR"),
         option("cast-report",
@@ -81,6 +83,21 @@ bool SinkOptions::read(const QCommandLineParser& parser, QString* error) {
     };
     receive = parser.isSet(QStringLiteral("cast-receive"));
     window = parser.isSet(QStringLiteral("cast-window"));
+    if (parser.isSet(QStringLiteral("cast-window-geometry"))) {
+        const QStringList parts =
+            parser.value(QStringLiteral("cast-window-geometry")).split(QLatin1Char(','));
+        QList<int> numbers;
+        for (const QString& part : parts) {
+            bool ok = false;
+            numbers.append(part.toInt(&ok));
+            if (!ok)
+                numbers.clear();
+        }
+        if (numbers.size() != 4 || numbers.at(2) < 64 || numbers.at(3) < 36)
+            return fail(QStringLiteral("Bad --cast-window-geometry (X,Y,W,H)"));
+        windowGeometry = QRect(numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3));
+        window = true;
+    }
     framesDir = parser.value(QStringLiteral("cast-frames"));
     reportFile = parser.value(QStringLiteral("cast-report"));
     videoFormats = parser.isSet(QStringLiteral("cast-formats"))

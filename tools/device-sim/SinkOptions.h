@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -14,6 +15,7 @@ class QCommandLineParser;
 struct SinkOptions {
     bool receive = false;       // connect to the PC's mirroring program after "cast" ok
     bool window = false;        // show what arrives in a window
+    QRect windowGeometry;       // where; empty: the platform's choice
     QString framesDir;          // save pictures as PNG here
     QString reportFile;         // one line per frame, packet burst and event
     QByteArray videoFormats;    // offered "wfd_video_formats"

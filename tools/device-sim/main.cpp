@@ -127,17 +127,23 @@ bool hasFlag(int argc, char** argv, const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A GUI application takes options of its own ("-name", "-display", ...)
+    // out of the command line; the simulator's own are read from all of it.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int guiArgc = 1;
     std::unique_ptr<QCoreApplication> application;
-    if (hasFlag(argc, argv, "cast-window")) {
+    if (hasFlag(argc, argv, "cast-window") || hasFlag(argc, argv, "cast-window-geometry")) {
         // The received picture in a window on the desktop.
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        application = std::make_unique<QGuiApplication>(guiArgc, argv);
     } else if (hasFlag(argc, argv, "sample-files")) {
         // Drawing the sample pictures (text needs fonts) takes a GUI
         // application, but never a screen; everything else runs on a plain
         // one, which needs no platform plugin.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        application = std::make_unique<QGuiApplication>(guiArgc, argv);
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
@@ -145,7 +151,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("tavlo-device-sim"));
 
     SimOptions options;
-    if (!options.parse(QCoreApplication::arguments())) {
+    if (!options.parse(arguments)) {
         printError(options.errorText());
         return 2;
     }
