@@ -457,6 +457,13 @@ void TestOperate::emptyFileAndPeerThatNeverConnects() {
     reports_.clear();
     const quint16 port = grantFor(peer, empty);
     const quint32 id = quint32(parse(peer.last).value("session_id").toUInt());
+
+    // The range wraps: after 20999 comes 20000 again.
+    quint16 port = SessionTable::instance().grant().tcpPort;
+    for (int i = 0; i < int(SessionTable::TcpPortCount) && port != 20999; ++i)
+        port = SessionTable::instance().grant().tcpPort;
+    QCOMPARE(port, quint16(20999));
+    QCOMPARE(SessionTable::instance().grant().tcpPort, quint16(20000));
     QCOMPARE(parse(peer.last).value("file_size").toInt(), 0);
     auto socket = peer.connectTo(port);
     QVERIFY(socket);
