@@ -212,6 +212,10 @@ bool SimOptions::parse(const QStringList& arguments) {
         QStringLiteral("fail"),
         QStringLiteral("Answers requests of TYPE with result fail and REASON (repeatable)."),
         QStringLiteral("TYPE:REASON"));
+    const QCommandLineOption failBareOpt(
+        QStringLiteral("fail-without-session"),
+        QStringLiteral("Refusals of file_upload given with --fail name no session id (as a "
+                       "device whose storage is full answers)."));
     const QCommandLineOption noFinishedOpt(
         QStringLiteral("no-finished"),
         QStringLiteral("Never marks a listing datagram as finished."));
@@ -240,7 +244,7 @@ bool SimOptions::parse(const QStringList& arguments) {
                        wrongPortOpt,    garbageOpt,   failOpt,      noFinishedOpt,  silentOpt,
                        quietOpt,        stallOpt,     offerOpt,     offerToOpt,     fetchOpt,
                        fetchCutOpt,     resumeFormOpt});
-    parser.addOptions({castPasswordOpt, castNoIpOpt, castLegacyOpt});
+    parser.addOptions({castPasswordOpt, castNoIpOpt, castLegacyOpt, failBareOpt});
 
     helpText_ = parser.helpText();
     if (!parser.parse(arguments))
@@ -356,6 +360,7 @@ bool SimOptions::parse(const QStringList& arguments) {
     faults.garbage = parser.isSet(garbageOpt);
     faults.noFinished = parser.isSet(noFinishedOpt);
     faults.silentRequests = parser.isSet(silentOpt);
+    faults.failWithoutSession = parser.isSet(failBareOpt);
     for (const QString& entry : parser.values(failOpt)) {
         const int colon = entry.indexOf(QLatin1Char(':'));
         if (colon <= 0)
