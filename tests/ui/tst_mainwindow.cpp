@@ -312,12 +312,16 @@ void TestMainWindow::tavloDevicesComeBeforePcs() {
 void TestMainWindow::selectionIsRemembered() {
     forgetAll();
     Config* config = Config::instance();
-    // Automatic selection stores a device only when none is stored yet.
-    if (!config->contains(Config::LastSelectedServerUUID)) {
-        discover(device("A", "server", 11));
-        QCOMPARE(config->value(Config::LastSelectedServerUUID).toString(), QString("uuid-A"));
-        forgetAll();
-    }
+    // Automatic selection stores a device only when none is stored yet
+    // (earlier cases stored one: these settings start afresh).
+    config->remove(Config::LastSelectedServerUUID);
+    QVERIFY(!config->contains(Config::LastSelectedServerUUID));
+    discover(device("A", "server", 11));
+    QCOMPARE(config->value(Config::LastSelectedServerUUID).toString(), QString("uuid-A"));
+    discover(device("B", "server", 12)); // listed, not selected: nothing stored
+    QCOMPARE(card().name, QString("A"));
+    QCOMPARE(config->value(Config::LastSelectedServerUUID).toString(), QString("uuid-A"));
+    forgetAll();
     QVERIFY(config->setValue(Config::LastSelectedServerUUID, "uuid-B"));
     discover(device("A", "server", 11));
     discover(device("B", "server", 12));
