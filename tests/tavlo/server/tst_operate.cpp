@@ -135,6 +135,7 @@ private slots:
     void fileRemovedBeforeThePeerCame();
     void offersFromPeersAndUnknownTypes();
     void aPushedFileLandsUnderItsLastPart();
+    void aSecondProgramStaysOffTheServedPort();
 
 private:
     QString makeFile(const QString& name, const QByteArray& content);
@@ -604,6 +605,31 @@ void TestOperate::aPushedFileLandsUnderItsLastPart() {
     QCOMPARE(percent, ProgressContent::Confirmed);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"poster.png"});
     QCOMPARE(md5Of(local), md5Of(device.storePath("normal/Pictures/poster.png")));
+}
+
+void TestOperate::aSecondProgramStaysOffTheServedPort() {
+    // The listener serves its port; another program's listener bound beside
+    // it would get some of the peers' requests. It stays off, told who serves.
+    OperateListener second;
+    second.setListenPort(ListenerPort);
+    second.claimPort("tavlo-cli offer");
+    second.start();
+    QTRY_VERIFY(second.isPortRefused());
+    QVERIFY(!second.isListening());
+    QCOMPARE(second.portHolder(), QString("%1 (pid %2)")
+                                      .arg(QCoreApplication::applicationName())
+                                      .arg(QCoreApplication::applicationPid()));
+    QVERIFY(second.portError().isEmpty());
+    second.stopServing();
+    QVERIFY(listener_->isListening());
+
+    // Once the first is gone, a listener takes the port.
+    listener_->stopServing();
+    OperateListener third;
+    third.setListenPort(ListenerPort);
+    third.start();
+    QTRY_VERIFY(third.isListening());
+    QVERIFY(!third.isPortRefused());
 }
 
 QTEST_GUILESS_MAIN(TestOperate)
