@@ -167,14 +167,15 @@ bool GlimmerTask::getAuth(RequestChannel& channel, QString& proof) {
     password_ = settings_->castPassword(deviceUuid);
     if (password_.isEmpty() || errorCode_ == WrongPasswordCode) {
         QString content = tr("请输入\"%1\"的投射密码").arg(deviceName_);
-        if (errorCode_ == WrongPasswordCode) {
+        const bool wrong = errorCode_ == WrongPasswordCode;
+        if (wrong) {
             errorCode_ = 0;
             content += QLatin1Char('\n') + tr("密码错误, 请重新输入");
         }
         // Nobody answering counts as a cancelled question.
         const QString offered = password_;
         password_.clear();
-        emit waitForUserInputPassword(offered, PasswordTitle, content);
+        emit waitForUserInputPassword(offered, PasswordTitle, content, wrong);
         if (password_.isEmpty()) {
             qWarning("[W][%s] User not input password.", Category);
             return false;

@@ -74,7 +74,10 @@ public:
 
 signals:
     void waitForUserConfirmCast(QString tavloName);
-    void waitForUserInputPassword(QString defaultPassword, QString title, QString content);
+    // `content` is the window's question; `afterWrongPassword` says that the
+    // device refused the last password, for starters that word it themselves.
+    void waitForUserInputPassword(QString defaultPassword, QString title, QString content,
+                                  bool afterWrongPassword);
     void onStarted();
     void onFinished();
     void castServerName(QString serverName);

@@ -149,6 +149,12 @@ void FileUploadTask::run() {
         fail(QString::asprintf("[E][%s] Invalid session_id.", Category),
              TransferFailure(TransferFailure::InvalidAnswer, Protocol::SESSION_ID));
         return;
+    case TransferReplies::Grant::RefusedWithoutSessionId:
+        // The log says what was wrong with the answer; the user learns why
+        // the device refused.
+        fail(QString::asprintf("[E][%s] Invalid session_id.", Category),
+             RequestChannel::refusal(reply));
+        return;
     case TransferReplies::Grant::Refused:
         fail(QString::asprintf("[E][%s] Server response fail: %s.", Category,
                                qPrintable(RequestChannel::reasonOf(reply))),

@@ -19,7 +19,9 @@ TransferReplies::Grant TransferReplies::readUploadGrant(const QVariantMap& reply
     // An id the task's integer cannot hold would be polled as another one.
     if (!JsonFields::integer(reply, Protocol::SESSION_ID, std::numeric_limits<int>::min(),
                              std::numeric_limits<int>::max(), granted.sessionId))
-        return Grant::BadSessionId;
+        return RequestChannel::resultOf(reply) == RequestChannel::Result::Fail
+                   ? Grant::RefusedWithoutSessionId
+                   : Grant::BadSessionId;
     switch (RequestChannel::resultOf(reply)) {
     case RequestChannel::Result::Fail:
         return Grant::Refused;

@@ -8,7 +8,16 @@
 // what they find.
 class TransferReplies {
 public:
-    enum class Grant { Granted, BadSessionId, Refused, UnknownResult, BadTcpPort };
+    enum class Grant {
+        Granted,
+        BadSessionId,
+        Refused,
+        // "fail" without a usable session id (a full disk, say): refused all
+        // the same, and the reason is the device's.
+        RefusedWithoutSessionId,
+        UnknownResult,
+        BadTcpPort
+    };
 
     struct Granted {
         qint64 sessionId = 0;
@@ -17,7 +26,8 @@ public:
     };
 
     // An upload's grant: `session_id` must fit the task's 32-bit integer and
-    // is checked before `result` is looked at; "ok" needs a `tcp_port`.
+    // is checked before `result` is looked at (a refusal without one is
+    // RefusedWithoutSessionId); "ok" needs a `tcp_port`.
     static Grant readUploadGrant(const QVariantMap& reply, Granted& granted);
     // A download's grant: any result but "ok" refuses; any integer
     // `session_id` is taken (absent: 0); "ok" needs a `tcp_port`; a

@@ -1,5 +1,7 @@
 #include "tavlo/UdpListener.h"
 
+#include "tavlo/PortClaim.h"
+
 #include <QCoreApplication>
 #include <QUdpSocket>
 
@@ -13,6 +15,36 @@ UdpListener::UdpListener(quint16 port, const char* category, const char* bindErr
 bool UdpListener::isListening() const {
     QMutexLocker lock(&mutex_);
     return listening_;
+}
+
+bool UdpListener::isPortRefused() const {
+    QMutexLocker lock(&mutex_);
+    return refused_;
+}
+
+QString UdpListener::portHolder() const {
+    QMutexLocker lock(&mutex_);
+    return portHolder_;
+}
+
+QString UdpListener::portError() const {
+    QMutexLocker lock(&mutex_);
+    return portError_;
+}
+
+void UdpListener::refused(const QString& holder, const QString& error) {
+    {
+        QMutexLocker lock(&mutex_);
+        if (refused_ && portHolder_ == holder && portError_ == error)
+            return;
+        refused_ = true;
+        portHolder_ = holder;
+        portError_ = error;
+    }
+    if (!holder.isEmpty())
+        qWarning("[W][%s] UDP %d is served by %s; trying again every %d s.", category_, int(port_),
+                 qPrintable(holder), BindRetryMs / 1000);
+    emit portRefused(holder, error);
 }
 
 void UdpListener::stop() {
@@ -41,18 +73,46 @@ bool UdpListener::sendFromListeningPort(const QByteArray& datagram, const QHostA
 
 void UdpListener::run() {
     QUdpSocket socket;
-    while (!socket.bind(port_)) {
+    std::unique_ptr<PortClaim> claim;
+    if (!holderName_.isEmpty())
+        claim = std::make_unique<PortClaim>(port_, holderName_);
+    // A claimed port is never shared: on some systems a shared port would
+    // hand each request to either program.
+    const auto mode =
+        claim ? QAbstractSocket::DontShareAddress : QAbstractSocket::DefaultForPlatform;
+    while (!socket.bind(QHostAddress::Any, port_, mode)) {
         qCritical(bindErrorFormat_, category_, socket.errorString().toLocal8Bit().constData());
+        // Whether it is one of our programs that holds the port: then its
+        // claim is held too, and it can be named.
+        QString holder;
+        if (claim && !claim->take())
+            holder = claim->holder();
+        if (claim)
+            claim->release();
+        if (!holder.isEmpty())
+            refused(holder, QString());
+        else
+            refused(QString(), socket.errorString());
         // Sleep in small steps so that quitting the program is not held up.
         for (int waited = 0; waited < BindRetryMs && !isInterruptionRequested(); waited += 100)
             QThread::msleep(100);
         if (isInterruptionRequested())
             return;
     }
+    if (claim && !claim->take())
+        qWarning("[W][%s] UDP %d is claimed by %s, which does not serve it.", category_, int(port_),
+                 qPrintable(claim->holder()));
+    bool wasRefused = false;
     {
         QMutexLocker lock(&mutex_);
         socket_ = &socket;
+        wasRefused = refused_;
+        refused_ = false;
+        portHolder_.clear();
+        portError_.clear();
     }
+    if (wasRefused)
+        qDebug("[I][%s] UDP %d is served here now.", category_, int(port_));
     // The socket lives in this thread; its reads happen here too.
     connect(
         &socket, &QUdpSocket::readyRead, &socket, [this] { onSocketReadyRead(); },
@@ -61,6 +121,7 @@ void UdpListener::run() {
         QMutexLocker lock(&mutex_);
         listening_ = true;
     }
+    emit listening();
     if (!isInterruptionRequested())
         exec();
     {

@@ -85,23 +85,22 @@ QThreadPool* FileListDialog::thumbPool() {
 }
 
 void FileListDialog::findFile(QString fileName) {
-    listPath(fileName.isEmpty() ? currentPath_ : remotePathOf(fileName));
+    // A folder double-clicked is a row of the folder shown; a refresh (a new
+    // order, after a delete) lists the folder the page is heading to.
+    listPath(fileName.isEmpty() ? targetPath_ : remotePathOf(fileName));
 }
 
-void FileListDialog::listPath(const QString& wanted) {
+void FileListDialog::listPath(const QString& path) {
     listedOnce_ = true;
-    requestedPath_ = wanted;
+    targetPath_ = path;
     // A newer listing replaces one still running: only its result counts,
     // so the folder shown always matches the path line.
     const int listing = ++listing_;
-    const QString path = requestedPath_;
     auto* finder = new FileFinder(path, order_, server_);
     finder->setTimings(timings_);
     connect(finder, &FileFinder::findFileEnd, this, [this, listing, path](QList<FileContent> list) {
-        if (listing != listing_)
-            return;
-        requestedPath_ = path;
-        findFileEnd(list);
+        if (listing == listing_)
+            findFileEnd(path, list);
     });
     connect(finder, &FileFinder::findFileFailed, this, [this, listing](TransferFailure failure) {
         if (listing == listing_)
@@ -110,8 +109,8 @@ void FileListDialog::listPath(const QString& wanted) {
     pool_.start(finder);
 }
 
-void FileListDialog::findFileEnd(QList<FileContent> fileList) {
-    currentPath_ = requestedPath_;
+void FileListDialog::findFileEnd(const QString& path, const QList<FileContent>& fileList) {
+    currentPath_ = path;
     model_->setFiles(fileList);
     // Thumbnails still waiting belong to the rows just replaced.
     if (thumbPool_)
@@ -122,6 +121,8 @@ void FileListDialog::findFileEnd(QList<FileContent> fileList) {
 }
 
 void FileListDialog::listingFailed(const TransferFailure& failure) {
+    // The page stays where it is: the next step starts from the folder shown.
+    targetPath_ = currentPath_;
     const QString text = tr("无法读取文件列表: %1").arg(FailureText::of(failure));
     ui_->FileTreeView->setPlaceholderText(text);
     if (MainWindow* window = MainWindow::instance())
@@ -130,8 +131,9 @@ void FileListDialog::listingFailed(const TransferFailure& failure) {
 
 void FileListDialog::uperDir() {
     // The folder shown changes only when its parent's listing arrives; a
-    // failed listing leaves the path line and the rows as they were.
-    QString parent = currentPath_;
+    // failed listing leaves the path line and the rows as they were. A press
+    // while a listing runs goes up from where that listing is heading.
+    QString parent = targetPath_;
     if (parent != QLatin1String("/"))
         parent = parent.left(parent.lastIndexOf(QLatin1Char('/')));
     listPath(parent);

@@ -59,7 +59,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private slots:
-    void findFileEnd(QList<FileContent> fileList);
     void findFile(QString fileName);
     void uperDir();
     void downloadFile(QString fileName, qlonglong dateModified);
@@ -74,6 +73,7 @@ private slots:
 private:
     // Lists `path`; the folder shown becomes it once its listing arrives.
     void listPath(const QString& path);
+    void findFileEnd(const QString& path, const QList<FileContent>& fileList);
     void listingFailed(const TransferFailure& failure);
     QString remotePathOf(const QString& fileName) const;
     QThreadPool* thumbPool();
@@ -81,8 +81,10 @@ private:
 
     std::unique_ptr<Ui::FileListDialog> ui_;
     ServerContent server_;
+    // The folder shown, and the one the page is heading to: the path of
+    // the newest listing while it runs, the folder shown otherwise.
     QString currentPath_;
-    QString requestedPath_;
+    QString targetPath_;
     QString order_;
     // Counts the listings; only the newest one's result is shown.
     int listing_ = 0;

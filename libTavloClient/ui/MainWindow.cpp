@@ -127,6 +127,18 @@ MainWindow::MainWindow(QWidget* parent)
             &ProgressDockWidget::uploadProgressUpdated, Qt::QueuedConnection);
     connect(operateListener_, &OperateListener::updateRecentFileList, recentFilesPage_,
             &RecentFilesDialog::updateList, Qt::QueuedConnection);
+    // Another program of ours serving the port keeps this one off it until
+    // it ends; the status bar says so meanwhile.
+    portNotice_ = new QLabel(this);
+    portNotice_->setObjectName(QStringLiteral("portNotice"));
+    portNotice_->hide();
+    statusBar()->addPermanentWidget(portNotice_);
+    operateListener_->claimPort(QStringLiteral("tavlo-client"));
+    connect(operateListener_, &OperateListener::portRefused, this,
+            &MainWindow::onOperatePortRefused, Qt::QueuedConnection);
+    connect(
+        operateListener_, &OperateListener::listening, portNotice_, [this] { portNotice_->hide(); },
+        Qt::QueuedConnection);
     operateListener_->start(QThread::InheritPriority);
 
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -226,6 +238,20 @@ FileListDialog* MainWindow::createFileBrowserPage(const ServerContent& server) {
 
 void MainWindow::notify(QString description) {
     statusBar()->showMessage(description, NotifyTimeoutMs);
+}
+
+void MainWindow::onOperatePortRefused(QString holder, QString error) {
+    const int port = OperateListener::ListenPort;
+    QString text;
+    if (!error.isEmpty())
+        text = tr("无法监听 UDP %1 (%2): 收不到其他电脑和设备发来的文件").arg(port).arg(error);
+    else
+        text = tr("UDP %1 正由 %2 使用: 其他电脑和设备的请求由它接收, 它退出后由本窗口接收")
+                   .arg(port)
+                   .arg(holder.isEmpty() ? tr("另一个 Tavlo 程序") : holder);
+    portNotice_->setText(text);
+    portNotice_->show();
+    notify(text);
 }
 
 void MainWindow::setPopupMenu() {

@@ -23,6 +23,7 @@ class OperateListener;
 class FileDownloader;
 class ManualDevicesManageDialog;
 class QAction;
+class QLabel;
 class QMenu;
 class QTimer;
 class RecentFilesDialog;
@@ -62,6 +63,9 @@ public:
     SettingDialog* settingDialog() const { return settingDialog_; }
     // Null until the dialog was first asked for.
     ManualDevicesManageDialog* manualDevicesDialog() const { return manualDevicesDialog_; }
+    OperateListener* operateListener() const { return operateListener_; }
+    // Shown in the status bar while another program serves UDP 16021.
+    QLabel* portNotice() const { return portNotice_; }
 
 signals:
     // The user asked to end the client (closing the window where no tray
@@ -75,6 +79,9 @@ public slots:
     void showOrHide(QSystemTrayIcon::ActivationReason reason = QSystemTrayIcon::Trigger);
 
     void isDownloadFile(QString filePath, ServerContent server, quint16 port);
+    // The listener for other PCs' and devices' requests is kept off its port
+    // (see UdpListener::portRefused): said in the status bar until it is in.
+    void onOperatePortRefused(QString holder, QString error);
     void startUploadFile(QString filePath = QString());
     void startUploadFiles(QStringList filePathList = QStringList());
     // Offers the files to another PC running the client, which fetches them.
@@ -158,5 +165,6 @@ private:
     StopToken downloadsStop_;
     bool trayAvailable_ = true;
     OperateListener* operateListener_ = nullptr;
+    QLabel* portNotice_ = nullptr;
     QTimer* deviceCheckTimer_ = nullptr;
 };

@@ -83,6 +83,13 @@ bool Config::contains(int type) const {
     return settings_.contains(keyOf(type));
 }
 
+void Config::remove(int type) {
+    if (!isValidType(type))
+        return;
+    QMutexLocker lock(&mutex_);
+    settings_.remove(keyOf(type));
+}
+
 bool Config::setValue(int type, const QVariant& value) {
     SettingsHooks* hooks = nullptr;
     {

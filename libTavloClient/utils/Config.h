@@ -29,6 +29,8 @@ public:
     QVariant value(int type) const;
     bool setValue(int type, const QVariant& value);
     bool contains(int type) const;
+    // Forgets a stored value: the default counts again. Hooks are not told.
+    void remove(int type);
 
     QString castPassword(const QString& uuid) const;
     bool setCastPassword(const QString& uuid, const QString& password);

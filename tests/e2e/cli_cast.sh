@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # tavlo-cli cast against the device simulator on loopback, with the stand-in
 # mirroring program (glimmer) beside tavlo-cli: the password asked on the
-# terminal and saved, the confirmation, pause, resume, ratio and stop typed
-# on standard input, a legacy device without "ip", a declined confirmation, a
-# password that cannot be asked, a device without casting, end of input, and
-# a simulated device whose cast port is taken.
+# terminal (again after a wrong one) and saved, the confirmation, pause,
+# resume, ratio and stop typed on standard input, a legacy device without
+# "ip", a declined confirmation, a password that cannot be asked, a device
+# without casting, end of input, and a simulated device whose cast port is
+# taken.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cli_lib.sh"
 
@@ -42,10 +43,13 @@ end_cast() {
 }
 out() { echo "$TMP/out/$1.out"; }
 
-# --- the whole session, password typed and saved ----------------------------
+# --- the whole session, a wrong password, then the right one typed and saved --
 start_cast full --device "$LOCKED" --password-prompt
 wait_for_text "$(out full)" "password: "
-check "password question names the device" grep -qF '请输入"Tavlo-Sim"的投射密码' "$(out full)"
+check "password question, in English, names the device" \
+  grep -qxF 'enter the cast password of "Tavlo-Sim"' "$(out full)"
+say 1357
+wait_for_text "$(out full)" 'wrong password; enter the cast password of "Tavlo-Sim" again'
 say 2468
 wait_for_text "$(out full)" "cast the screen to Tavlo-Sim? [y/N]"
 say y
@@ -72,7 +76,7 @@ check "program got pause, resume, changeAspectRatio, stop in order" \
 check "device accepted the cast with a proof" \
   grep -qF "cast-accepted 1920x1080 port=7236 fingo_port=6000 passwd=yes ip=$LOCKED" "$TMP/locked.log"
 check "password saved for the device" grep -qxF "CastPassword_sim-127-0-5-40=2468" "$DATA_DIR/config.ini"
-check "the password was not echoed or printed" bash -c "! grep -q 2468 '$(out full)'"
+check "the passwords were not echoed or printed" bash -c "! grep -qE '2468|1357' '$(out full)'"
 
 # --- the saved password is used without asking --------------------------------
 start_cast saved --device "$LOCKED" --screen 1280x720
@@ -90,8 +94,9 @@ check "screen size told to the device" grep -qF "cast-accepted 1280x720" "$TMP/l
 DATA_DIR=$TMP/data-fresh start_cast unasked --device "$LOCKED"
 end_cast
 check "password without --password-prompt: exit 1" [ "$(cli_rc unasked)" = 1 ]
-check "password without --password-prompt: says how" \
-  grep -qF "run with --password-prompt" "$TMP/out/unasked.err"
+check "password without --password-prompt: says how, in English" \
+  grep -qxF "tavlo-cli: Tavlo-Sim wants its cast password; run with --password-prompt to type it" \
+  "$TMP/out/unasked.err"
 check "password without --password-prompt: cast not started" \
   bash -c "! grep -q 'glimmer:' '$(out unasked)'"
 

@@ -286,6 +286,13 @@ void TestFileOps::deviceFailuresEndTheUpload() {
     QCOMPARE(refused.last().failure, TransferFailure(TransferFailure::Refused, "disk full"));
     QCOMPARE(refused.last().failure.text(), QString("refused by the device: disk full"));
     QVERIFY(log.contains("[E][FileTransferServer] Server response fail: disk full."));
+    // A refusal that names no session: the log says so, the user learns the
+    // device's reason all the same.
+    SimProcess full("127.0.1.20", {"--fail", "file_upload:disk full", "--fail-without-session"});
+    QVERIFY(full.isReady());
+    const UploadResult bare = upload(makeFile("a.txt", 10), deviceAt(full.address()), false);
+    QCOMPARE(bare.last().failure, TransferFailure(TransferFailure::Refused, "disk full"));
+    QVERIFY(log.contains("[E][FileTransferServer] Invalid session_id."));
 
     const UploadResult unreadable =
         upload(dir_->filePath("missing.txt"), deviceAt(sim.address()), false);

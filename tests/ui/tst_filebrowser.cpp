@@ -203,6 +203,25 @@ void TestFileBrowser::aNewerListingReplacesARunningOne() {
     QCOMPARE(namesOf(browser.model()),
              (QStringList{"notes-monday.txt", "notes-tuesday.txt", "sketch.txt"}));
     QCOMPARE(resets.count(), 1);
+
+    // "上一层" twice before the first listing arrived: the second goes up
+    // from where the first is heading.
+    SimProcess deep("127.0.4.9", {"--sample-files"});
+    QVERIFY(deep.isReady());
+    QVERIFY(QDir().mkpath(deep.storePath("normal/Tavlo/a/b")));
+    Browser walker(deep.device());
+    QTRY_COMPARE(walker.model()->rowCount(), 3);
+    for (const QString folder : {"Tavlo", "a", "b"}) {
+        const QString before = walker.dialog.currentPath();
+        QVERIFY(walker.open(folder));
+        QTRY_COMPARE(walker.dialog.currentPath(), before + "/" + folder);
+    }
+    auto* up = walker.dialog.findChild<QPushButton*>("UperDirButton");
+    up->click();
+    up->click();
+    QTRY_COMPARE(walker.dialog.currentPath(), QString("/Tavlo"));
+    QCOMPARE(deep.requests("file_list").last().value("file_path").toString(), QString("/Tavlo"));
+    QVERIFY(namesOf(walker.model()).contains("a"));
 }
 
 void TestFileBrowser::folderRowsDisableTheFileActions() {

@@ -6,6 +6,7 @@
 #include "tavlo/FileTransferServer.h"
 #include "tavlo/discovery/DiscoveryServer.h"
 #include "tavlo/server/OfferRegistry.h"
+#include "tavlo/server/OperateListener.h"
 #include "ui/CastControllerWidget.h"
 #include "ui/FileListDialog.h"
 #include "ui/FileListView.h"
@@ -74,6 +75,7 @@ private slots:
     void pagesAndDialogs();
     void castControlsFollowTheSelection();
     void offersAreAskedAboutOneAtATime();
+    void oneProgramServesTheRequestPort();
 
 private:
     void discover(const ServerContent& server) { window_->onServerDiscoveried(server); }
@@ -312,12 +314,16 @@ void TestMainWindow::tavloDevicesComeBeforePcs() {
 void TestMainWindow::selectionIsRemembered() {
     forgetAll();
     Config* config = Config::instance();
-    // Automatic selection stores a device only when none is stored yet.
-    if (!config->contains(Config::LastSelectedServerUUID)) {
-        discover(device("A", "server", 11));
-        QCOMPARE(config->value(Config::LastSelectedServerUUID).toString(), QString("uuid-A"));
-        forgetAll();
-    }
+    // Automatic selection stores a device only when none is stored yet
+    // (earlier cases stored one: these settings start afresh).
+    config->remove(Config::LastSelectedServerUUID);
+    QVERIFY(!config->contains(Config::LastSelectedServerUUID));
+    discover(device("A", "server", 11));
+    QCOMPARE(config->value(Config::LastSelectedServerUUID).toString(), QString("uuid-A"));
+    discover(device("B", "server", 12)); // listed, not selected: nothing stored
+    QCOMPARE(card().name, QString("A"));
+    QCOMPARE(config->value(Config::LastSelectedServerUUID).toString(), QString("uuid-A"));
+    forgetAll();
     QVERIFY(config->setValue(Config::LastSelectedServerUUID, "uuid-B"));
     discover(device("A", "server", 11));
     discover(device("B", "server", 12));
@@ -578,6 +584,29 @@ void TestMainWindow::offersAreAskedAboutOneAtATime() {
         asked.last(),
         QString("是否下载来自 PC Z 的文件：file%1.txt?").arg(MainWindow::MaxPendingOffers - 1));
     QCOMPARE(log.count("Too many offers waiting"), 150 - MainWindow::MaxPendingOffers);
+}
+
+void TestMainWindow::oneProgramServesTheRequestPort() {
+    // The window serves UDP 16021 (in this test's own network namespace): a
+    // cli started beside it is kept off the port and told who serves it.
+    QTRY_VERIFY(window_->operateListener()->isListening());
+    OperateListener cli;
+    cli.claimPort("tavlo-cli receive");
+    cli.start();
+    QTRY_VERIFY(cli.isPortRefused());
+    QCOMPARE(cli.portHolder(),
+             QString("tavlo-client (pid %1)").arg(QCoreApplication::applicationPid()));
+    cli.stopServing();
+
+    // Kept off itself, the window says so until it is in.
+    QLabel* notice = window_->portNotice();
+    QVERIFY(notice->isHidden());
+    window_->onOperatePortRefused("tavlo-cli receive (pid 7)", QString());
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), QString("UDP 16021 正由 tavlo-cli receive (pid 7) 使用: "
+                                     "其他电脑和设备的请求由它接收, 它退出后由本窗口接收"));
+    emit window_->operateListener()->listening();
+    QTRY_VERIFY(notice->isHidden());
 }
 
 int main(int argc, char** argv) {

@@ -27,8 +27,13 @@ CastSession::CastSession(const CliContext& context, const ServerContent& device,
     // The questions block the task until they are answered here.
     connect(task, &GlimmerTask::waitForUserConfirmCast, this, &CastSession::onConfirm,
             Qt::BlockingQueuedConnection);
-    connect(task, &GlimmerTask::waitForUserInputPassword, this, &CastSession::onPassword,
-            Qt::BlockingQueuedConnection);
+    // The task's question is worded for the window; the cli words its own.
+    connect(
+        task, &GlimmerTask::waitForUserInputPassword, this,
+        [this](const QString&, const QString&, const QString&, bool afterWrongPassword) {
+            onPassword(afterWrongPassword);
+        },
+        Qt::BlockingQueuedConnection);
     connect(task, &GlimmerTask::castServerName, this, &CastSession::onControlServer,
             Qt::QueuedConnection);
     connect(task, &GlimmerTask::onFinished, this, &CastSession::onFinished, Qt::QueuedConnection);
@@ -92,17 +97,23 @@ void CastSession::onConfirm(const QString& deviceName) {
     task_->setConfirmCastResult(yes);
 }
 
-void CastSession::onPassword(const QString& offered, const QString& title, const QString& content) {
-    Q_UNUSED(offered);
-    Q_UNUSED(title);
+void CastSession::onPassword(bool afterWrongPassword) {
     if (!passwordPrompt_) {
-        context_.error(QStringLiteral("the device wants its cast password (%1); run with "
-                                      "--password-prompt to type it")
-                           .arg(content.simplified()));
+        context_.error(afterWrongPassword
+                           ? QStringLiteral("%1 refused the saved cast password; run with "
+                                            "--password-prompt to type it")
+                                 .arg(device_.name)
+                           : QStringLiteral("%1 wants its cast password; run with "
+                                            "--password-prompt to type it")
+                                 .arg(device_.name));
         task_->setPassword(QString());
         return;
     }
-    prompt(content + QStringLiteral("\npassword: "));
+    prompt(afterWrongPassword
+               ? QStringLiteral("wrong password; enter the cast password of \"%1\" again\n"
+                                "password: ")
+                     .arg(device_.name)
+               : QStringLiteral("enter the cast password of \"%1\"\npassword: ").arg(device_.name));
     TerminalEcho::setEnabled(false);
     QString line;
     const bool typed = answer(line);

@@ -29,7 +29,7 @@ public:
 
 private:
     void onConfirm(const QString& deviceName);
-    void onPassword(const QString& offered, const QString& title, const QString& content);
+    void onPassword(bool afterWrongPassword);
     void onControlServer(const QString& serverName);
     void onFinished();
     void onFailed(const QString& text);

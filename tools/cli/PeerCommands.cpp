@@ -31,17 +31,32 @@ QString peerLabel(const ServerContent& peer) {
                                : QStringLiteral("%1 (%2)").arg(peer.name, peer.address.toString());
 }
 
-// Starts the operate listener and waits until it took its port.
+// Starts the operate listener and waits until it took its port; while
+// another program serves the port, this command does not run beside it.
 bool startListener(const CliContext& context, OperateListener& listener) {
+    listener.claimPort(QStringLiteral("tavlo-cli ") + context.command);
     listener.start(QThread::InheritPriority);
-    for (int waited = 0; waited < 3000 && !listener.isListening(); waited += 20)
+    for (int waited = 0; waited < 3000 && !listener.isListening() && !listener.isPortRefused();
+         waited += 20)
         QThread::msleep(20);
-    if (!listener.isListening()) {
-        context.error(QStringLiteral("cannot listen on UDP %1 (another client running?)")
-                          .arg(OperateListener::ListenPort));
-        return false;
-    }
-    return true;
+    if (listener.isListening())
+        return true;
+    const int port = OperateListener::ListenPort;
+    const QString holder = listener.portHolder();
+    const QString error = listener.portError();
+    if (!error.isEmpty())
+        context.error(QStringLiteral("cannot listen on UDP %1: %2").arg(port).arg(error));
+    else if (!listener.isPortRefused())
+        context.error(QStringLiteral("cannot listen on UDP %1").arg(port));
+    else
+        context.error(
+            QStringLiteral("UDP %1 is already served by %2 on this PC; only one Tavlo "
+                           "program can take the requests of other PCs and devices: "
+                           "end it first")
+                .arg(port)
+                .arg(holder.isEmpty() ? QStringLiteral("another Tavlo program") : holder));
+    listener.stopServing();
+    return false;
 }
 
 } // namespace
@@ -57,12 +72,12 @@ int receive(CliContext& context) {
                                : Config::instance()->value(Config::DownloadPath).toString();
     const bool acceptAll = context.parser.isSet(QStringLiteral("yes"));
 
-    // Peers find this PC through discovery, then offer their files.
-    DiscoveryListener* responder = DiscoveryListener::instance();
-    responder->start(QThread::InheritPriority);
     OperateListener listener;
     if (!startListener(context, listener))
         return CliContext::Failure;
+    // Peers find this PC through discovery, then offer their files.
+    DiscoveryListener* responder = DiscoveryListener::instance();
+    responder->start(QThread::InheritPriority);
     context.print(
         QStringLiteral("receiving into %1; offers are %2")
             .arg(folder, acceptAll ? QStringLiteral("accepted") : QStringLiteral("asked about")));

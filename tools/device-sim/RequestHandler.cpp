@@ -60,7 +60,7 @@ QList<QVariantMap> RequestHandler::handle(const QVariantMap& request) {
         const QString reason = faults_.failReasons.value(type);
         // The client reads a session id before the result of these two, and
         // ignores poll answers for other sessions.
-        if (type == Protocol::FILE_UPLOAD)
+        if (type == Protocol::FILE_UPLOAD && !faults_.failWithoutSession)
             return {fail(reason, SessionManager::nextId())};
         if (type == Protocol::QUERY_RESULT)
             return {fail(reason, request.value(Protocol::SESSION_ID))};

@@ -215,6 +215,10 @@ bool SimOptions::parse(const QStringList& arguments) {
         QStringLiteral("fail"),
         QStringLiteral("Answers requests of TYPE with result fail and REASON (repeatable)."),
         QStringLiteral("TYPE:REASON"));
+    const QCommandLineOption failBareOpt(
+        QStringLiteral("fail-without-session"),
+        QStringLiteral("Refusals of file_upload given with --fail name no session id (as a "
+                       "device whose storage is full answers)."));
     const QCommandLineOption noFinishedOpt(
         QStringLiteral("no-finished"),
         QStringLiteral("Never marks a listing datagram as finished."));
@@ -243,7 +247,7 @@ bool SimOptions::parse(const QStringList& arguments) {
                        wrongPortOpt,    garbageOpt,   failOpt,      noFinishedOpt,  silentOpt,
                        quietOpt,        stallOpt,     offerOpt,     offerToOpt,     fetchOpt,
                        fetchCutOpt,     resumeFormOpt});
-    parser.addOptions({castPasswordOpt, castNoIpOpt, castLegacyOpt});
+    parser.addOptions({castPasswordOpt, castNoIpOpt, castLegacyOpt, failBareOpt});
     parser.addOptions(SinkOptions::options());
 
     helpText_ = parser.helpText();
@@ -363,6 +367,7 @@ bool SimOptions::parse(const QStringList& arguments) {
     faults.garbage = parser.isSet(garbageOpt);
     faults.noFinished = parser.isSet(noFinishedOpt);
     faults.silentRequests = parser.isSet(silentOpt);
+    faults.failWithoutSession = parser.isSet(failBareOpt);
     for (const QString& entry : parser.values(failOpt)) {
         const int colon = entry.indexOf(QLatin1Char(':'));
         if (colon <= 0)

@@ -32,6 +32,7 @@ struct SimFaults {
     bool noFinished = false;
     bool silentRequests = false;
     QHash<QString, QString> failReasons; // request type -> forced fail reason
+    bool failWithoutSession = false;     // forced upload refusals name no session
 };
 
 // The simulator as a peer of PCs that send files to each other: it can

@@ -162,8 +162,9 @@ QString SinkOptions::eventHelp() {
     return QStringLiteral(
         "  display side (--cast-receive): cast-sink connecting ADDR:PORT |\n"
         "    cast-sink connected ADDR:PORT | cast-sink format WxH@FPS PROFILE audio=NAME\n"
-        "    rtp=PORT | cast-sink playing | cast-sink paused | cast-sink first-picture WxH |\n"
-        "    cast-sink tapped X,Y | cast-sink input-connected | cast-sink ended REASON |\n"
+        "    rtp=PORT | cast-sink playing | cast-sink paused |\n"
+        "    cast-sink first-picture WxH | cast-sink tapped X,Y |\n"
+        "    cast-sink input-connected | cast-sink ended REASON | cast-sink did COMMAND |\n"
         "    cast-sink source-ready ADDR port=N name=NAME | cast-sink failed REASON\n"
         "  --cast-report lines: frame N T WxH centre=#RRGGBB edge=#RRGGBB key=0|1 |\n"
         "    rtp T packets=N bytes=N | sound T buffers=N | cursor T pos X Y |\n"

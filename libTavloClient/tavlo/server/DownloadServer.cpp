@@ -87,17 +87,25 @@ void DownloadServer::run() {
         listen();
     QTcpServer& server = *server_;
 
+    // The file is opened when the peer comes: one removed after the grant
+    // ends the session then, instead of being served from a name that is gone.
     QFile file(filePath_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("DownloadServer: Open file fail."),
-             TransferFailure(TransferFailure::LocalReadFailed, file.errorString()));
-        return;
-    }
-    const qint64 size = file.size();
+    qint64 size = 0;
     for (int attempt = 0; attempt < MaxConnections && !stop_.isStopRequested(); ++attempt) {
         std::unique_ptr<QTcpSocket> socket(nextConnection(server));
         if (!socket)
             continue;
+        connected_ = true;
+        if (!file.isOpen()) {
+            if (!file.open(QIODevice::ReadOnly)) {
+                socket->abort();
+                fail(QStringLiteral("DownloadServer: Open file fail."),
+                     TransferFailure(TransferFailure::LocalReadFailed, file.errorString()));
+                percent_ = ProgressContent::Failed;
+                break;
+            }
+            size = file.size();
+        }
         qint64 offset = 0;
         if (attempt > 0 && !readResumeOffset(*socket, size, offset)) {
             socket->close();
@@ -118,6 +126,23 @@ void DownloadServer::run() {
         failure_ = TransferFailure(TransferFailure::ProgramEnding);
     server.close();
     server_.reset();
+    // A session that ended unserved says so to the peer's "query_result"
+    // instead of "not_complete", which would keep it asking.
+    if (percent_ != ProgressContent::Confirmed)
+        SessionTable::instance().setSessionState(sessionId_, endedState(failure_, connected_));
+}
+
+QString DownloadServer::endedState(const TransferFailure& failure, bool peerCame) {
+    switch (failure.code) {
+    case TransferFailure::PeerDidNotFetch:
+        return peerCame ? QStringLiteral("failed") : QStringLiteral("not fetched");
+    case TransferFailure::LocalReadFailed:
+        return QStringLiteral("file not readable");
+    case TransferFailure::ProgramEnding:
+        return QStringLiteral("stopped");
+    default:
+        return QStringLiteral("failed");
+    }
 }
 
 QTcpSocket* DownloadServer::nextConnection(QTcpServer& server) {

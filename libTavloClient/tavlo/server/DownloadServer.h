@@ -19,8 +19,9 @@ class QTcpSocket;
 // port of its own, the file in 4096-byte chunks, up to eleven connections
 // (the first and ten resumes, each resume starting where the peer says).
 // When the whole file went out it stores the file's MD5 as the session's
-// state for the peer's "query_result". Its destructor sends the final
-// progress record and, on success, writes the history row.
+// state for the peer's "query_result", otherwise, once it ends, why it
+// ended. Its destructor sends the final progress record and, on success,
+// writes the history row.
 class DownloadServer : public QObject, public QRunnable {
     Q_OBJECT
 public:
@@ -49,6 +50,11 @@ public:
     void setPeerAddress(const QHostAddress& address) { peer_ = address; }
     void setStopToken(const StopToken& token) { stop_ = token; }
 
+    // The session's state once it ended without the whole file sent, as a
+    // peer's "query_result" reads it: "not fetched" (the peer never came),
+    // "file not readable", "stopped" (the program ends) or "failed".
+    static QString endedState(const TransferFailure& failure, bool peerCame);
+
     int transferId() const { return transferId_; }
     int percent() const { return percent_; }
     QString errorText() const { return errorText_; }
@@ -74,7 +80,8 @@ private:
     quint32 sessionId_;
     ServerContent device_;
     QHostAddress peer_;
-    bool started_ = false; // a server that never ran reports nothing
+    bool started_ = false;   // a server that never ran reports nothing
+    bool connected_ = false; // the peer came at least once
     int percent_ = 0;
     int transferId_;
     QString errorText_;

@@ -3,6 +3,8 @@
 #include "tavlo/server/ReplyOperate.h"
 #include "utils/MetaTypes.h"
 
+#include <QCoreApplication>
+
 namespace {
 const char* const Category = "OperateListener";
 }
@@ -11,6 +13,9 @@ OperateListener::OperateListener(QObject* parent)
     : UdpListener(ListenPort, Category, "[E][%s] socket bind error: %s", parent) {
     MetaTypes::registerAll();
     handlers_.setMaxThreadCount(MaxHandlers);
+    // Two programs of ours on one port would each get some of the peers'
+    // requests and refuse the others' downloads.
+    claimPort(QCoreApplication::applicationName());
 }
 
 OperateListener::~OperateListener() {

@@ -14,7 +14,10 @@
 // Listens on UDP 16021 for the requests peers send to this PC and answers
 // each on a handler pool of its own (a granted download keeps its handler
 // for the whole transfer, so the global pool stays free for other work).
-// What the handlers report comes out of this object's signals.
+// What the handlers report comes out of this object's signals. It claims
+// its port: while another program of ours serves it, this one waits and
+// says who does (named by the program's name unless claimPort() names it
+// otherwise).
 class OperateListener : public UdpListener {
     Q_OBJECT
 public:

@@ -533,6 +533,18 @@ Please send them once a device is found.</numerusform>
         <source>无法保存来自 %1 的文件.</source>
         <translation>The file from %1 cannot be saved.</translation>
     </message>
+    <message>
+        <source>无法监听 UDP %1 (%2): 收不到其他电脑和设备发来的文件</source>
+        <translation>Cannot listen on UDP %1 (%2): files from other PCs and devices cannot arrive</translation>
+    </message>
+    <message>
+        <source>UDP %1 正由 %2 使用: 其他电脑和设备的请求由它接收, 它退出后由本窗口接收</source>
+        <translation>UDP %1 is served by %2: it takes the requests of other PCs and devices until it ends, then this window does</translation>
+    </message>
+    <message>
+        <source>另一个 Tavlo 程序</source>
+        <translation>another Tavlo program</translation>
+    </message>
 </context>
 <context>
     <name>ManualDevicesManageDialog</name>

@@ -1,6 +1,7 @@
 // Requests peers send to this PC: offers, granted downloads served over
 // TCP with resumes, completion queries; driven from a fake peer on loopback.
 #include "common/TestSupport.h"
+#include "tavlo/FileDownloader.h"
 #include "tavlo/TavloClientDatabase.h"
 #include "tavlo/discovery/ClientIdentity.h"
 #include "tavlo/discovery/DiscoveryListener.h"
@@ -96,6 +97,14 @@ ServerContent deviceFor(const QString& address) {
     return device;
 }
 
+// How the listener serves downloads here: shorter waits than the program's.
+DownloadServer::Timings servingTimings() {
+    DownloadServer::Timings timings;
+    timings.connectionWaitMs = 3000;
+    timings.offsetWaitMs = 2000;
+    return timings;
+}
+
 QVariantMap downloadRequest(const QString& path) {
     return {{"type", "file_download"}, {"file_path", path}};
 }
@@ -123,7 +132,10 @@ private slots:
     void strangersAndBadOffsetsGetNothing();
     void aTakenPortIsPassedOver();
     void emptyFileAndPeerThatNeverConnects();
+    void fileRemovedBeforeThePeerCame();
     void offersFromPeersAndUnknownTypes();
+    void aPushedFileLandsUnderItsLastPart();
+    void aSecondProgramStaysOffTheServedPort();
 
 private:
     QString makeFile(const QString& name, const QByteArray& content);
@@ -139,10 +151,7 @@ void TestOperate::initTestCase() {
     QVERIFY(Config::instance()->setValue(Config::ClientName, "PC A"));
     listener_ = new OperateListener;
     listener_->setListenPort(ListenerPort);
-    DownloadServer::Timings timings;
-    timings.connectionWaitMs = 3000;
-    timings.offsetWaitMs = 2000;
-    listener_->setDownloadTimings(timings);
+    listener_->setDownloadTimings(servingTimings());
     // The peer is known from its discovery request.
     ServerContent peer = deviceFor(PeerAddress);
     peer.uuid = "pc-b";
@@ -449,6 +458,13 @@ void TestOperate::aTakenPortIsPassedOver() {
     auto served = peer.connectTo(second);
     QVERIFY(served);
     QCOMPARE(Peer::readAll(*served), QByteArray(10, 'p'));
+
+    // The range wraps: after 20999 comes 20000 again.
+    quint16 port = SessionTable::instance().grant().tcpPort;
+    for (int i = 0; i < int(SessionTable::TcpPortCount) && port != 20999; ++i)
+        port = SessionTable::instance().grant().tcpPort;
+    QCOMPARE(port, quint16(20999));
+    QCOMPARE(SessionTable::instance().grant().tcpPort, quint16(20000));
 }
 
 void TestOperate::emptyFileAndPeerThatNeverConnects() {
@@ -466,24 +482,56 @@ void TestOperate::emptyFileAndPeerThatNeverConnects() {
     QCOMPARE(state, QString(md5(QByteArray())));
     QTRY_VERIFY(!reports_.isEmpty() && reports_.last().percent == ProgressContent::Confirmed);
 
-    // Nobody comes: every one of the eleven waits ends, and the session
-    // stays unfinished.
-    DownloadServer::Timings quick;
+    // Nobody comes: every one of the eleven waits ends, the download ends
+    // failed, and a query for the session no longer says "not_complete"
+    // (which would keep the peer asking).
+    DownloadServer::Timings quick = servingTimings();
     quick.connectionWaitMs = 20;
+    listener_->setDownloadTimings(quick);
     LogCapture log;
-    auto* server = new DownloadServer(empty, 0, 99, deviceFor(PeerAddress));
-    server->setTimings(quick);
-    server->setAutoDelete(false);
-    QSignalSpy final(server, &DownloadServer::uploadProgress);
-    server->run();
-    delete server;
+    reports_.clear();
+    grantFor(peer, empty);
+    const quint32 unfetched = quint32(parse(peer.last).value("session_id").toUInt());
+    QTRY_VERIFY(!reports_.isEmpty());
+    listener_->setDownloadTimings(servingTimings());
     QCOMPARE(
         log.count("[E][DownloadServer] DownloadServer: TCPServer timeout, not client connect."),
         DownloadServer::MaxConnections);
-    QCOMPARE(final.count(), 1);
-    const auto last = final.last().first().value<ProgressContent>();
-    QCOMPARE(last.percent, ProgressContent::Failed);
-    QCOMPARE(last.failure.code, TransferFailure::PeerDidNotFetch);
+    QCOMPARE(reports_.size(), 1); // only the final record
+    QCOMPARE(reports_.last().percent, ProgressContent::Failed);
+    QCOMPARE(reports_.last().failure.code, TransferFailure::PeerDidNotFetch);
+    QVERIFY(SessionTable::instance().sessionState(unfetched, state));
+    QCOMPARE(state, QString("not fetched"));
+    const QVariantMap answer = peer.ask(queryRequest(unfetched, QString(md5(QByteArray()))));
+    QCOMPARE(answer.value("result").toString(), QString("fail"));
+    QCOMPARE(answer.value("reason").toString(), QString("not fetched"));
+}
+
+void TestOperate::fileRemovedBeforeThePeerCame() {
+    // The offered file goes after the peer was granted it and before it
+    // connects: the peer's connection ends without data at once, the session
+    // ends (no waiting for the peer's resumes) and says why.
+    Peer peer;
+    const QString path = makeFile("removed.bin", QByteArray(5000, 'r'));
+    reports_.clear();
+    const quint16 port = grantFor(peer, path);
+    const quint32 id = quint32(parse(peer.last).value("session_id").toUInt());
+    QCOMPARE(parse(peer.last).value("file_size").toInt(), 5000);
+    QVERIFY(QFile::remove(path));
+    QElapsedTimer clock;
+    clock.start();
+    auto socket = peer.connectTo(port);
+    QVERIFY(socket);
+    QVERIFY(Peer::readAll(*socket).isEmpty());
+    QTRY_VERIFY(!reports_.isEmpty() && reports_.last().percent == ProgressContent::Failed);
+    QCOMPARE(reports_.last().failure.code, TransferFailure::LocalReadFailed);
+    // Well within one connection wait of the listener (3 s).
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(peer.ask(queryRequest(id, "0")).value("reason").toString(),
+             QString("file not readable"));
+    auto late = std::make_unique<QTcpSocket>();
+    late->connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(!late->waitForConnected(1000)); // nobody listens on the port any more
 }
 
 void TestOperate::offersFromPeersAndUnknownTypes() {
@@ -518,6 +566,70 @@ void TestOperate::offersFromPeersAndUnknownTypes() {
     QVERIFY(peer.ask({{"type", "FILE_DOWNLOAD"}}, 300).isEmpty());
     peer.ask(QVariantMap(), 100);
     QVERIFY(peer.silentFor(200));
+}
+
+void TestOperate::aPushedFileLandsUnderItsLastPart() {
+    // A device offers one of its files: the offer reaches the listener, and
+    // the receiver stores the file under the last part of the offered path.
+    SimProcess device("127.0.6.20", {"--sample-files"});
+    QVERIFY(device.isReady());
+    QList<QPair<QString, ServerContent>> offers;
+    QObject receiver;
+    connect(
+        listener_, &OperateListener::isDownloadFile, &receiver,
+        [&](const QString& path, const ServerContent& from, quint16) {
+            offers.append({path, from});
+        },
+        Qt::QueuedConnection);
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(device.address()), 0));
+    sender.writeDatagram(QtJson::serialize(QVariantMap{{"type", "file_distribution"},
+                                                       {"file_path", "/Pictures/poster.png"},
+                                                       {"name", "Tavlo-Sim"},
+                                                       {"uuid", "sim"}}),
+                         QHostAddress::LocalHost, ListenerPort);
+    QTRY_COMPARE(offers.size(), 1);
+    QCOMPARE(offers.first().second.address, QHostAddress(device.address()));
+
+    const QString folder = dir_->filePath("pushed");
+    QString error;
+    const QString local = IncomingOffer::reserveLocalPath(folder, offers.first().first, error);
+    QCOMPARE(local, folder + "/poster.png");
+    auto* download = new FileDownloader(offers.first().first, local, offers.first().second, 0);
+    download->setAutoDelete(false);
+    int percent = 0;
+    connect(download, &FileDownloader::updateProgress, download,
+            [&](ProgressContent progress) { percent = progress.percent; });
+    download->run();
+    delete download;
+    QCOMPARE(percent, ProgressContent::Confirmed);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"poster.png"});
+    QCOMPARE(md5Of(local), md5Of(device.storePath("normal/Pictures/poster.png")));
+}
+
+void TestOperate::aSecondProgramStaysOffTheServedPort() {
+    // The listener serves its port; another program's listener bound beside
+    // it would get some of the peers' requests. It stays off, told who serves.
+    OperateListener second;
+    second.setListenPort(ListenerPort);
+    second.claimPort("tavlo-cli offer");
+    second.start();
+    QTRY_VERIFY(second.isPortRefused());
+    QVERIFY(!second.isListening());
+    QCOMPARE(second.portHolder(), QString("%1 (pid %2)")
+                                      .arg(QCoreApplication::applicationName())
+                                      .arg(QCoreApplication::applicationPid()));
+    QVERIFY(second.portError().isEmpty());
+    second.stopServing();
+    QVERIFY(listener_->isListening());
+
+    // Once the first is gone, a listener takes the port.
+    listener_->stopServing();
+    OperateListener third;
+    third.setListenPort(ListenerPort);
+    third.start();
+    QTRY_VERIFY(third.isListening());
+    QVERIFY(!third.isPortRefused());
 }
 
 QTEST_GUILESS_MAIN(TestOperate)
