@@ -15,6 +15,7 @@ EXPECTED = {
     ("udp", 16021, 16021),  # operate requests (downloads, offered files)
     ("udp", 5353, 5353),  # multicast DNS
     ("tcp", 6000, 6000),  # remote-input server ("fingo_port")
+    ("tcp", 7236, 7236),  # the mirroring program: the display's Wi-Fi Display control
     ("tcp", 20000, 20999),  # served downloads, one port per granted session
 }
 

@@ -23,6 +23,8 @@ lintian --tag-display-limit 0 "$deb" >"$TMP/lintian.log" 2>&1 || true
 check "lintian reports no errors" bash -c "! grep -q '^E: ' '$TMP/lintian.log'"
 dpkg-deb -f "$deb" Depends >"$TMP/depends"
 check "its dependencies are declared" grep -q 'libqt5widgets5' "$TMP/depends"
+check "the mirroring program's GStreamer plugins are declared" \
+  grep -q 'gstreamer1.0-plugins-bad.*gstreamer1.0-x' "$TMP/depends"
 
 root=$TMP/root
 dpkg-deb -x "$deb" "$root"
@@ -35,7 +37,7 @@ for path in usr/bin/tavlo-client usr/bin/tavlo-cli usr/bin/tavlo-device-sim usr/
   check "installed: /$path" [ -e "$root/$path" ]
 done
 check "the programs find their libraries from where they are" \
-  bash -c "! ldd '$root/usr/bin/tavlo-client' | grep -q 'not found'"
+  bash -c "! ldd '$root/usr/bin/tavlo-client' '$root/usr/bin/glimmer' | grep -q 'not found'"
 check "the desktop entry offers \"Send to Tavlo device\"" \
   grep -q '^Exec=tavlo-client --send %F' "$root/usr/share/applications/tavlo-client.desktop"
 
