@@ -21,7 +21,7 @@ from common import GIB, MIB, BenchError, load_average, make_file, md5_of, md5sum
 from transfers import BLOCK, LoopbackTransfers
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-PARTS = ["transfers", "peer", "discovery", "input", "json", "ops"]
+PARTS = ["transfers", "peer", "discovery", "input", "cast", "json", "ops"]
 
 
 def options():
@@ -172,6 +172,9 @@ def main():
         if "input" in settings.parts:
             note("remote input")
             results["input"] = programs.remote_input(args.bin, settings.quick)
+        if "cast" in settings.parts:
+            note("screen casting")
+            results["cast"] = programs.screen_cast(args.bin, ROOT, settings.quick)
         if "json" in settings.parts:
             note("JSON codec")
             results["json"] = programs.json_codec(args.bin, settings.quick)

@@ -1,5 +1,5 @@
-"""The benchmark programs of bench/: remote input, the JSON codec and the
-small operations."""
+"""The benchmark programs of bench/: remote input, the JSON codec, the
+small operations and screen casting."""
 
 import json
 import os
@@ -69,4 +69,26 @@ def small_operations(bin_dir, work, quick):
     with open(log, encoding="utf-8", errors="replace") as f:
         polls = sum(1 for line in f if line.startswith("request query_result "))
     result["polls_per_upload"] = polls / len(result["upload_ms"])
+    return result
+
+
+def screen_cast(bin_dir, root, quick):
+    """glimmer casting a private 1920x1080 X screen to the simulator's display,
+    beside one bare pipeline (tavlo-bench-cast, under an Xvfb of its own)."""
+    env = dict(os.environ, XVFB_SIZE="1920x1080x24", FINGO_BACKEND="mouse")
+    command = ["bash", os.path.join(root, "tests", "fingo", "with-xvfb.sh"),
+               os.path.join(bin_dir, "tavlo-bench-cast"), "--bin", bin_dir]
+    if quick:
+        command.append("--quick")
+    done = subprocess.run(command, capture_output=True, text=True, timeout=600, env=env)
+    if done.returncode != 0:
+        raise BenchError("tavlo-bench-cast failed (exit code %d): %s" %
+                         (done.returncode, done.stderr.strip()[-2000:]))
+    result = json.loads(done.stdout.strip().splitlines()[-1])
+    for key in ("latency", "bare_latency"):
+        if result[key]["seen"] < result[key]["changes"]:
+            raise BenchError("%d of %d colour changes never reached the %s" %
+                             (result[key]["changes"] - result[key]["seen"],
+                              result[key]["changes"],
+                              "display" if key == "latency" else "bare pipeline's end"))
     return result

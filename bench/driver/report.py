@@ -11,6 +11,10 @@ RSS_GOAL_KIB = 64 * 1024
 RATIO_GOAL = 0.80
 LATENCY_GOAL_US = 2000
 LISTED_GOAL_MS = 1000
+CAST_MEDIAN_GOAL_MS = 100
+CAST_P95_GOAL_MS = 150
+CAST_FPS_GOAL = 29
+CAST_CPU_GOAL = 1.2
 
 
 def _row(section, figure, value, reference="", ratio=None, goal="", met=None):
@@ -188,6 +192,41 @@ def input_rows(data):
     ]
 
 
+def cast_rows(cast):
+    section = "screen casting on loopback (%s screen, %s, glimmer to the simulated display)" % (
+        cast["screen"], cast["encoder"])
+    lat = cast["latency"]
+    bare = cast["bare_latency"]
+    interval = cast["frame_interval_ms"]
+    cpu = cast["cpu"]
+    rows = [
+        _row(section, "screen to display, median (%d changes)" % lat["changes"],
+             "%.0f ms" % lat["median_ms"], "bare pipeline %.0f ms" % bare["median_ms"],
+             lat["median_ms"] / bare["median_ms"], "<= %d ms" % CAST_MEDIAN_GOAL_MS,
+             lat["median_ms"] <= CAST_MEDIAN_GOAL_MS),
+        _row(section, "screen to display, 95th percentile", "%.0f ms" % lat["p95_ms"],
+             "bare pipeline %.0f ms" % bare["p95_ms"], lat["p95_ms"] / bare["p95_ms"],
+             "<= %d ms" % CAST_P95_GOAL_MS, lat["p95_ms"] <= CAST_P95_GOAL_MS),
+        _row(section, "  reference: the frame interval", "%.1f ms" % interval),
+        _row(section, "pictures decoded, full motion", "%.1f /s" % cast["fps_motion"],
+             "still %.1f /s" % cast["fps_still"], None, ">= %d /s" % CAST_FPS_GOAL,
+             cast["fps_motion"] >= CAST_FPS_GOAL),
+    ]
+    for what in ("still", "motion"):
+        ratio = cpu[what] / cpu[what + "_bare"] if cpu[what + "_bare"] else None
+        rows.append(_row(section, "processor time of glimmer, %s" % ("a still slide" if
+                                                                       what == "still" else
+                                                                       "full motion"),
+                         "%.2f s/s" % cpu[what], "bare capture+encode %.2f s/s" %
+                         cpu[what + "_bare"], ratio, "<= %.1f x" % CAST_CPU_GOAL,
+                         ratio is not None and ratio <= CAST_CPU_GOAL))
+    rows.append(_row(section, "bit rate on the wire, a still slide",
+                     "%.0f kbit/s" % cast["kbit"]["still"]))
+    rows.append(_row(section, "bit rate on the wire, full motion",
+                     "%.0f kbit/s" % cast["kbit"]["motion"]))
+    return rows
+
+
 def json_rows(speeds):
     section = "JSON codec (MiB/s of UTF-8; reference: Qt's QJsonDocument)"
     rows = []
@@ -224,6 +263,7 @@ def rows(results):
     table = []
     for key, make in (("loopback", loopback_rows), ("peer", peer_rows),
                       ("discovery", discovery_rows), ("input", input_rows),
+                      ("cast", cast_rows),
                       ("json", json_rows), ("ops", ops_rows)):
         if results.get(key):
             table += make(results[key])

@@ -33,34 +33,37 @@ const char* ScreenStreamer::fitName(Fit fit) {
     return "?";
 }
 
+QString ScreenStreamer::videoDescription(const Settings& settings) {
+    const QRect& rect = settings.screen.rect;
+    const VideoMode& mode = settings.setup.video.mode;
+    const bool high = settings.setup.video.profile == ChosenVideo::ConstrainedHigh;
+    return QStringLiteral(
+               "ximagesrc name=capture display-name=%1 startx=%2 starty=%3 endx=%4 endy=%5 "
+               "use-damage=false show-pointer=true "
+               "! video/x-raw,framerate=%6/1 "
+               "! queue name=capturequeue max-size-buffers=1 max-size-bytes=0 max-size-time=0 "
+               "leaky=downstream "
+               "! valve name=gate drop=false "
+               "! videobox name=fit fill=black "
+               "! videoscale add-borders=false "
+               "! video/x-raw,width=%7,height=%8,pixel-aspect-ratio=1/1 "
+               "! videoconvert n-threads=2 ! video/x-raw,format=I420 "
+               "! %9 "
+               "! h264parse config-interval=-1")
+        .arg(settings.screen.display)
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.x() + rect.width() - 1)
+        .arg(rect.y() + rect.height() - 1)
+        .arg(mode.fps)
+        .arg(mode.width)
+        .arg(mode.height)
+        .arg(settings.encoder.description(settings.kbit, mode.fps, high));
+}
+
 QString ScreenStreamer::description() const {
-    const QRect& rect = settings_.screen.rect;
-    const VideoMode& mode = settings_.setup.video.mode;
-    const bool high = settings_.setup.video.profile == ChosenVideo::ConstrainedHigh;
-    QString video =
-        QStringLiteral(
-            "ximagesrc name=capture display-name=%1 startx=%2 starty=%3 endx=%4 endy=%5 "
-            "use-damage=false show-pointer=true "
-            "! video/x-raw,framerate=%6/1 "
-            "! queue name=capturequeue max-size-buffers=1 max-size-bytes=0 max-size-time=0 "
-            "leaky=downstream "
-            "! valve name=gate drop=false "
-            "! videobox name=fit fill=black "
-            "! videoscale add-borders=false "
-            "! video/x-raw,width=%7,height=%8,pixel-aspect-ratio=1/1 "
-            "! videoconvert n-threads=2 ! video/x-raw,format=I420 "
-            "! %9 "
-            "! h264parse config-interval=-1 ! mux.sink_%10 ")
-            .arg(settings_.screen.display)
-            .arg(rect.x())
-            .arg(rect.y())
-            .arg(rect.x() + rect.width() - 1)
-            .arg(rect.y() + rect.height() - 1)
-            .arg(mode.fps)
-            .arg(mode.width)
-            .arg(mode.height)
-            .arg(settings_.encoder.description(settings_.kbit, mode.fps, high))
-            .arg(VideoPid);
+    const QString video =
+        videoDescription(settings_) + QStringLiteral(" ! mux.sink_%1 ").arg(VideoPid);
     const QString audio =
         settings_.audio
             ? QStringLiteral("pulsesrc name=sound device=\"%1\" buffer-time=20000 "

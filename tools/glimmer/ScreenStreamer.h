@@ -51,8 +51,12 @@ public:
     Fit fit() const { return fit_; }
     static const char* fitName(Fit fit);
 
-    // The launch description start() uses (for the log and the benchmarks).
+    // The launch description start() uses.
     QString description() const;
+    // Its video part: the screen captured, fitted, encoded and parsed into
+    // H.264 access units (the benchmarks run it bare, without the exchange
+    // and the transport).
+    static QString videoDescription(const Settings& settings);
     quint64 packetsSent() const { return rtp_.packetsSent(); }
     quint64 bytesSent() const { return rtp_.bytesSent(); }
 
