@@ -258,7 +258,10 @@ void TestGlimmer::init() {
 
 void TestGlimmer::picturesArriveInOrderAndInputGoesBack() {
     const QString display = QStringLiteral("127.0.6.2");
-    Glimmer glimmer(QStringLiteral("order"), glimmerArguments(display, 1));
+    // With sound: a test tone stands in for the desktop's.
+    Glimmer glimmer(QStringLiteral("order"),
+                    glimmerArguments(display, 1) +
+                        QStringList{QStringLiteral("--audio"), QStringLiteral("tone")});
     Controller control;
     QVERIFY(control.connectTo(QStringLiteral("order")));
     SimProcess sink(display, sinkArguments(1));
@@ -279,6 +282,10 @@ void TestGlimmer::picturesArriveInOrderAndInputGoesBack() {
             at);
         QVERIFY2(at >= 0, colour);
     }
+    // The sound arrives on its own PID and decodes.
+    QVERIFY(sink.waitForLine(QStringLiteral("cast-sink format 640x480@60 CHP audio=aac")));
+    QVERIFY(report.waitFor(
+                [](const QStringList& f) { return f.value(0) == QLatin1String("sound"); }) >= 0);
     // Never an earlier colour after a later one.
     const QStringList all = report.lines();
     int stage = 0;

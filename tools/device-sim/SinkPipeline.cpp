@@ -77,6 +77,8 @@ void SinkPipeline::onPadAdded(GstElement*, GstPad* pad, void* self) {
     gchar* name = gst_pad_get_name(pad);
     const QByteArray padName(name);
     g_free(name);
+    // Sinks added to a running pipeline must not wait for a preroll: they
+    // would hold the whole pipeline (async=false).
     GstElement* bin = nullptr;
     if (padName.startsWith("video")) {
         // Each PES holds one whole frame: saying so lets the parser pass a
@@ -84,9 +86,9 @@ void SinkPipeline::onPadAdded(GstElement*, GstPad* pad, void* self) {
         bin = branch("capsfilter caps=video/x-h264,alignment=au,stream-format=byte-stream "
                      "! h264parse name=parser ! avdec_h264 ! videoconvert "
                      "! video/x-raw,format=RGBx "
-                     "! appsink name=frames sync=false max-buffers=4 drop=false");
+                     "! appsink name=frames sync=false async=false max-buffers=4 drop=false");
     } else if (padName.startsWith("audio")) {
-        bin = branch("aacparse ! avdec_aac ! fakesink name=sound sync=false");
+        bin = branch("aacparse ! avdec_aac ! fakesink name=sound sync=false async=false");
     }
     if (!bin)
         return;

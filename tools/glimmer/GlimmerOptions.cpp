@@ -97,8 +97,9 @@ bool GlimmerOptions::parse(const QStringList& arguments) {
         QStringLiteral("RATE"), QStringLiteral("auto"));
     const QCommandLineOption audioOpt(
         QStringLiteral("audio"),
-        QStringLiteral("auto: send the desktop's sound where the display takes AAC or LPCM "
-                       "and a sound server runs; none: video only (default auto)."),
+        QStringLiteral("auto: send the desktop's sound where the display takes AAC and a sound "
+                       "server runs; none: video only; tone: a test tone instead of the "
+                       "desktop's sound (default auto)."),
         QStringLiteral("MODE"), QStringLiteral("auto"));
     const QCommandLineOption audioDeviceOpt(
         QStringLiteral("audio-device"),
@@ -233,8 +234,11 @@ bool GlimmerOptions::parse(const QStringList& arguments) {
         return fail(QStringLiteral("Bad --fps: %1 (30, 60 or auto)").arg(rate));
     if (parser.value(audioOpt) == QLatin1String("none"))
         audio = Audio::None;
+    else if (parser.value(audioOpt) == QLatin1String("tone"))
+        audio = Audio::Tone;
     else if (parser.value(audioOpt) != QLatin1String("auto"))
-        return fail(QStringLiteral("Bad --audio: %1 (auto or none)").arg(parser.value(audioOpt)));
+        return fail(
+            QStringLiteral("Bad --audio: %1 (auto, none or tone)").arg(parser.value(audioOpt)));
     audioDevice = parser.value(audioDeviceOpt);
     input = !parser.isSet(noInputOpt);
     if (!toNumber(parser.value(inputPortOpt), 1, 65535, number))

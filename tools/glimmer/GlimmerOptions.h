@@ -15,7 +15,7 @@ public:
     static const char* const EnvironmentVariable; // "GLIMMER_OPTIONS"
 
     enum class Encoder { Auto, X264, OpenH264, Vaapi };
-    enum class Audio { Auto, None };
+    enum class Audio { Auto, None, Tone };
 
     bool parse(const QStringList& arguments);
     QString errorText() const { return error_; }

@@ -211,6 +211,10 @@ void Mirror::onStreamSetUp(const StreamSetup& setup) {
     } else if (setup.audio == AudioChoice::Lpcm) {
         log_.say(QStringLiteral("sound: none (the display takes only LPCM, which this program "
                                 "does not send)"));
+    } else if (options_.audio == GlimmerOptions::Audio::Tone) {
+        settings.audio = true;
+        settings.audioTone = true;
+        log_.say(QStringLiteral("sound: AAC 48 kHz stereo, a test tone"));
     } else {
         QString why;
         settings.audio = ScreenStreamer::soundServerAvailable(options_.audioDevice, &why);

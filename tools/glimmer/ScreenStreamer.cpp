@@ -66,14 +66,18 @@ QString ScreenStreamer::description() const {
         videoDescription(settings_) + QStringLiteral(" ! mux.sink_%1 ").arg(VideoPid);
     const QString audio =
         settings_.audio
-            ? QStringLiteral("pulsesrc name=sound device=\"%1\" buffer-time=20000 "
-                             "latency-time=10000 ! audioconvert ! audioresample "
-                             "! audio/x-raw,rate=48000,channels=2 "
-                             "! queue max-size-buffers=4 max-size-bytes=0 max-size-time=0 "
-                             "leaky=downstream "
-                             "! avenc_aac bitrate=128000 ! aacparse ! mux.sink_%2 ")
-                  .arg(settings_.audioDevice)
-                  .arg(AudioPid)
+            ? (settings_.audioTone
+                   ? QStringLiteral("audiotestsrc name=sound is-live=true wave=sine "
+                                    "samplesperbuffer=480 ")
+                   : QStringLiteral("pulsesrc name=sound device=\"%1\" buffer-time=20000 "
+                                    "latency-time=10000 ")
+                         .arg(settings_.audioDevice)) +
+                  QStringLiteral("! audioconvert ! audioresample "
+                                 "! audio/x-raw,rate=48000,channels=2 "
+                                 "! queue max-size-buffers=4 max-size-bytes=0 max-size-time=0 "
+                                 "leaky=downstream "
+                                 "! avenc_aac bitrate=128000 ! aacparse ! mux.sink_%1 ")
+                      .arg(AudioPid)
             : QString();
     // Each frame leaves the multiplexer as one list of TS packets, sent on at once.
     const QString out = QStringLiteral("mpegtsmux name=mux ! appsink name=network sync=false "

@@ -31,6 +31,7 @@ public:
         StreamSetup setup;
         int kbit = 0;
         bool audio = false;
+        bool audioTone = false; // a test tone, not the sound server
         QString audioDevice;
     };
 
