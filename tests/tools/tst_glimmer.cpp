@@ -257,7 +257,7 @@ void TestGlimmer::init() {
 }
 
 void TestGlimmer::picturesArriveInOrderAndInputGoesBack() {
-    const QString display = QStringLiteral("127.0.6.2");
+    const QString display = QStringLiteral("127.0.12.2");
     // With sound: a test tone stands in for the desktop's.
     Glimmer glimmer(QStringLiteral("order"),
                     glimmerArguments(display, 1) +
@@ -321,7 +321,7 @@ void TestGlimmer::picturesArriveInOrderAndInputGoesBack() {
 }
 
 void TestGlimmer::pauseResumeAspectAndStop() {
-    const QString display = QStringLiteral("127.0.6.3");
+    const QString display = QStringLiteral("127.0.12.3");
     Glimmer glimmer(QStringLiteral("pause"), glimmerArguments(display, 2));
     Controller control;
     QVERIFY(control.connectTo(QStringLiteral("pause")));
@@ -388,7 +388,7 @@ void TestGlimmer::pauseResumeAspectAndStop() {
 }
 
 void TestGlimmer::vanishedDisplayLiftsHeldTouch() {
-    const QString display = QStringLiteral("127.0.6.4");
+    const QString display = QStringLiteral("127.0.12.4");
     Glimmer glimmer(QStringLiteral("vanish"), glimmerArguments(display, 3));
     Controller control;
     QVERIFY(control.connectTo(QStringLiteral("vanish")));
@@ -409,13 +409,13 @@ void TestGlimmer::vanishedDisplayLiftsHeldTouch() {
 }
 
 void TestGlimmer::strangerRefusedAndWaitingDisplayTold() {
-    const QString display = QStringLiteral("127.0.6.5");
+    const QString display = QStringLiteral("127.0.12.5");
     Glimmer glimmer(QStringLiteral("mice"), glimmerArguments(display, 4));
     Controller control;
     QVERIFY(control.connectTo(QStringLiteral("mice")));
-    SimProcess stranger(QStringLiteral("127.0.6.6"), sinkArguments(4));
+    SimProcess stranger(QStringLiteral("127.0.12.6"), sinkArguments(4));
     QVERIFY(stranger.isReady());
-    QVERIFY(glimmer.waitForOutput(QStringLiteral("refused 127.0.6.6")));
+    QVERIFY(glimmer.waitForOutput(QStringLiteral("refused 127.0.12.6")));
     QVERIFY(stranger.waitForLine(QStringLiteral("cast-sink ended")));
 
     // The right display waits to be told: SOURCE_READY after 3 s names the port.
@@ -432,7 +432,7 @@ void TestGlimmer::strangerRefusedAndWaitingDisplayTold() {
 }
 
 void TestGlimmer::unansweredKeepAlivesEndTheCast() {
-    const QString display = QStringLiteral("127.0.6.7");
+    const QString display = QStringLiteral("127.0.12.7");
     Glimmer glimmer(QStringLiteral("deaf"),
                     glimmerArguments(display, 5) +
                         QStringList{QStringLiteral("--session-timeout"), QStringLiteral("2")});
@@ -455,7 +455,7 @@ void TestGlimmer::failuresReachTheController() {
     QTcpServer squatter;
     QVERIFY(squatter.listen(QHostAddress::AnyIPv4, 17306));
     {
-        Glimmer glimmer(QStringLiteral("taken"), glimmerArguments(QStringLiteral("127.0.6.8"), 6));
+        Glimmer glimmer(QStringLiteral("taken"), glimmerArguments(QStringLiteral("127.0.12.8"), 6));
         Controller control;
         QVERIFY2(control.connectTo(QStringLiteral("taken")), qPrintable(glimmer.output()));
         QVERIFY(control.waitForLine(
@@ -466,7 +466,7 @@ void TestGlimmer::failuresReachTheController() {
     // No screen.
     const QByteArray display = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":7999");
-    Glimmer glimmer(QStringLiteral("noscreen"), glimmerArguments(QStringLiteral("127.0.6.8"), 7));
+    Glimmer glimmer(QStringLiteral("noscreen"), glimmerArguments(QStringLiteral("127.0.12.8"), 7));
     qputenv("DISPLAY", display);
     Controller control;
     QVERIFY(control.connectTo(QStringLiteral("noscreen")));

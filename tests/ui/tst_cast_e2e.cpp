@@ -51,8 +51,7 @@ private:
     QString status() const;
     bool mirrorSaid(const QString& fragment) const;
     int framesShown() const;
-    void screenshot(const QString& name);
-    void screenshotOfScreen(const QString& name);
+    void screenshot(const QString& name, bool wholeScreen = false);
     void answerDialogs();
 
     ScopedWorkDir* dir_ = nullptr;
@@ -104,23 +103,17 @@ int TestCastE2e::framesShown() const {
         .count(QRegularExpression("^frame ", QRegularExpression::MultilineOption));
 }
 
-// The whole screen: the window and, beside it, the simulated display.
-void TestCastE2e::screenshotOfScreen(const QString& name) {
+// The window, or the whole screen (the window and, beside it, the simulated
+// display).
+void TestCastE2e::screenshot(const QString& name, bool wholeScreen) {
     const QString folder = qEnvironmentVariable("TAVLO_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
     QCoreApplication::processEvents();
-    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name, "PNG"));
-}
-
-void TestCastE2e::screenshot(const QString& name) {
-    const QString folder = qEnvironmentVariable("TAVLO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();
-    QVERIFY(window_->grab().save(folder + "/" + name, "PNG"));
+    const QPixmap picture =
+        wholeScreen ? QGuiApplication::primaryScreen()->grabWindow(0) : window_->grab();
+    QVERIFY(picture.save(folder + "/" + name, "PNG"));
 }
 
 // The confirmation is accepted and the password typed into its dialog, as a
@@ -159,7 +152,7 @@ void TestCastE2e::hotKeyCastsWithPassword() {
     const int before = framesShown();
     QTRY_VERIFY_WITH_TIMEOUT(framesShown() > before + 30, 20000);
     screenshot("window-casting.png");
-    screenshotOfScreen("window-casting-display.png");
+    screenshot("window-casting-display.png", true);
 
     cast_->findChild<QPushButton*>("pauseButton")->click();
     QTRY_COMPARE(status(), QString("castingStatusPausingWidget"));

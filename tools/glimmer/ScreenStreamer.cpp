@@ -74,7 +74,7 @@ QString ScreenStreamer::description() const {
                          .arg(settings_.audioDevice)) +
                   QStringLiteral("! audioconvert ! audioresample "
                                  "! audio/x-raw,rate=48000,channels=2 "
-                                 "! queue max-size-buffers=4 max-size-bytes=0 max-size-time=0 "
+                                 "! queue max-size-buffers=3 max-size-bytes=0 max-size-time=0 "
                                  "leaky=downstream "
                                  "! avenc_aac bitrate=128000 ! aacparse ! mux.sink_%1 ")
                       .arg(AudioPid)

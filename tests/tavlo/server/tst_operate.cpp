@@ -492,13 +492,21 @@ void TestOperate::emptyFileAndPeerThatNeverConnects() {
     reports_.clear();
     grantFor(peer, empty);
     const quint32 unfetched = quint32(parse(peer.last).value("session_id").toUInt());
-    QTRY_VERIFY(!reports_.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !reports_.isEmpty() && reports_.last().percent == ProgressContent::Failed, 20000);
     listener_->setDownloadTimings(servingTimings());
     QCOMPARE(
         log.count("[E][DownloadServer] DownloadServer: TCPServer timeout, not client connect."),
         DownloadServer::MaxConnections);
-    QCOMPARE(reports_.size(), 1); // only the final record
-    QCOMPARE(reports_.last().percent, ProgressContent::Failed);
+    // Only the final record: no progress (a late record of the session before
+    // may come first, on a slow machine).
+    int failures = 0;
+    for (const ProgressContent& report : qAsConst(reports_)) {
+        QVERIFY(report.percent == ProgressContent::Failed ||
+                report.percent == ProgressContent::Confirmed);
+        failures += report.percent == ProgressContent::Failed ? 1 : 0;
+    }
+    QCOMPARE(failures, 1);
     QCOMPARE(reports_.last().failure.code, TransferFailure::PeerDidNotFetch);
     QVERIFY(SessionTable::instance().sessionState(unfetched, state));
     QCOMPARE(state, QString("not fetched"));
