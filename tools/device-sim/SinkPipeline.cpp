@@ -33,6 +33,13 @@ SinkPipeline::SinkPipeline(const QHostAddress& address, QObject* parent)
     , address_(address) {}
 
 SinkPipeline::~SinkPipeline() {
+    if (!pipeline_)
+        return;
+    // Stopped first, while still whole: a stream found while stopping must
+    // find the pipeline there.
+    if (GstElement* demux = pipeline_->element("demux"))
+        g_signal_handlers_disconnect_by_data(demux, this);
+    pipeline_->stop();
     pipeline_.reset();
 }
 

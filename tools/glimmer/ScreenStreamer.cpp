@@ -37,20 +37,20 @@ QString ScreenStreamer::videoDescription(const Settings& settings) {
     const QRect& rect = settings.screen.rect;
     const VideoMode& mode = settings.setup.video.mode;
     const bool high = settings.setup.video.profile == ChosenVideo::ConstrainedHigh;
+    // The display is the desktop's own ($DISPLAY).
     return QStringLiteral(
-               "ximagesrc name=capture display-name=%1 startx=%2 starty=%3 endx=%4 endy=%5 "
+               "ximagesrc name=capture startx=%1 starty=%2 endx=%3 endy=%4 "
                "use-damage=false show-pointer=true "
-               "! video/x-raw,framerate=%6/1 "
+               "! video/x-raw,framerate=%5/1 "
                "! queue name=capturequeue max-size-buffers=1 max-size-bytes=0 max-size-time=0 "
                "leaky=downstream "
                "! valve name=gate drop=false "
                "! videobox name=fit fill=black "
                "! videoscale add-borders=false "
-               "! video/x-raw,width=%7,height=%8,pixel-aspect-ratio=1/1 "
+               "! video/x-raw,width=%6,height=%7,pixel-aspect-ratio=1/1 "
                "! videoconvert n-threads=2 ! video/x-raw,format=I420 "
-               "! %9 "
+               "! %8 "
                "! h264parse config-interval=-1")
-        .arg(settings.screen.display)
         .arg(rect.x())
         .arg(rect.y())
         .arg(rect.x() + rect.width() - 1)
