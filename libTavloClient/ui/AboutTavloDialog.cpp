@@ -21,6 +21,39 @@ QString AboutTavloDialog::versionText() const {
     return ui_->labelVersion->text();
 }
 
+void AboutTavloDialog::setBackends(const QVector<DesktopBackends::Line>& lines) {
+    QStringList text;
+    for (const DesktopBackends::Line& line : lines) {
+        QString label;
+        switch (line.first) {
+        case DesktopBackends::Item::Session:
+            label = tr("桌面");
+            break;
+        case DesktopBackends::Item::Window:
+            label = tr("窗口");
+            break;
+        case DesktopBackends::Item::HotKey:
+            label = tr("投射快捷键");
+            break;
+        case DesktopBackends::Item::Tray:
+            label = tr("托盘");
+            break;
+        case DesktopBackends::Item::RemoteInput:
+            label = tr("设备的触摸和按键");
+            break;
+        case DesktopBackends::Item::Capture:
+            label = tr("屏幕采集");
+            break;
+        }
+        text << tr("%1: %2").arg(label, line.second);
+    }
+    ui_->labelBackends->setText(text.join(QLatin1Char('\n')));
+}
+
+QString AboutTavloDialog::backendsText() const {
+    return ui_->labelBackends->text();
+}
+
 QString AboutTavloDialog::buildDateText() const {
     return ui_->labelBuildDate->text();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DesktopBackends.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -17,6 +19,9 @@ public:
 
     QString versionText() const;
     QString buildDateText() const;
+    // What the client uses on this desktop, one line each.
+    void setBackends(const QVector<DesktopBackends::Line>& lines);
+    QString backendsText() const;
 
     // "yyyy.MM.dd hh:mm:ss" from the compiler's date ("Mmm dd yyyy", the
     // day padded with a blank) and time ("hh:mm:ss").

@@ -9,6 +9,10 @@ GlobalShortcut::GlobalShortcut(QObject* parent)
             emit activated();
     })) {}
 
+GlobalHotKeyBackend::Method GlobalShortcut::method() const {
+    return backend_->method();
+}
+
 GlobalShortcut::~GlobalShortcut() {
     unregisterCurrent();
 }

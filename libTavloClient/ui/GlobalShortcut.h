@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class GlobalHotKeyBackend;
+#include "ui/platform/GlobalHotKeyBackend.h"
 
 // A key combination that triggers `activated()` system-wide, whichever window
 // has the focus. Registration fails where the platform offers no global keys
@@ -22,6 +22,8 @@ public:
     QKeySequence shortcut() const { return shortcut_; }
 
     bool isEnabled() const { return enabled_; }
+    // How the desktop takes the key (an X11 grab, the desktop portal, ...).
+    GlobalHotKeyBackend::Method method() const;
     // A disabled shortcut releases its key so that the key reaches windows.
     void setEnabled(bool enabled);
 

@@ -1,5 +1,8 @@
 #include "ui/LibMain.h"
 
+#include "ui/DesktopBackends.h"
+#include "utils/Config.h"
+
 #include "ui/MainWindow.h"
 #include "ui/SingleApplication.h"
 #include "ui/Translations.h"
@@ -16,7 +19,7 @@
 namespace {
 
 const char* const Usage =
-    "Usage: tavlo-client [-s] [--send FILE...]\n"
+    "Usage: tavlo-client [-s] [--send FILE...] [--cast]\n"
     "The desktop companion of Tavlo meeting-room displays: finds the displays on\n"
     "the local network, sends files to them, browses their files and casts the\n"
     "screen. Only one client runs per user; a second start shows its window.\n"
@@ -25,6 +28,9 @@ const char* const Usage =
     "  -s              start hidden in the tray (used by the autostart entry)\n"
     "  --send FILE...  send FILEs to the device selected in the running client\n"
     "                  (starting it first when none runs)\n"
+    "  --cast          start casting to the selected device in the running client,\n"
+    "                  or stop the cast (as the cast hot key does; for desktops\n"
+    "                  where a key is bound to this command)\n"
     "  -h, --help      show this help and exit\n"
     "  -v, --version   show the version and exit\n";
 
@@ -47,22 +53,43 @@ QStringList filesToSend(int argc, char** argv) {
     return files;
 }
 
+// What this desktop gives the client, after the usage.
+void printBackends(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // for the session bus
+    std::fputs("\nOn this desktop:\n", stdout);
+    for (const DesktopBackends::Line& line : DesktopBackends::probe()) {
+        std::printf("  %-30s %s\n", qPrintable(DesktopBackends::englishLabel(line.first) + ':'),
+                    qPrintable(line.second));
+    }
+}
+
 } // namespace
 
 int libMain(int argc, char** argv) {
     // Help and version need no display and start nothing.
+    bool cast = false;
     for (int i = 1; i < argc; ++i) {
         if (isOption(argv[i], "-h", "--help")) {
             std::fputs(Usage, stdout);
+            printBackends(argc, argv);
             return 0;
         }
+        cast = cast || std::strcmp(argv[i], "--cast") == 0;
         if (isOption(argv[i], "-v", "--version")) {
             std::printf("tavlo-client %s\n", TAVLO_VERSION);
             return 0;
         }
     }
 
-    SingleApplication app(argc, argv);
+    SingleApplication app(argc, argv,
+                          cast ? SingleApplication::CastMessage : SingleApplication::ShowUpMessage);
+    if (cast) {
+        if (app.isRunning()) {
+            std::fputs("tavlo-client: no client runs to cast from; start Tavlo first\n", stderr);
+            return 1;
+        }
+        return app.messageDelivered() ? 0 : 1;
+    }
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVLO_VERSION));
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() +
                                      QStringLiteral("/plugins"));
@@ -90,6 +117,8 @@ int libMain(int argc, char** argv) {
     const QCommandLineOption startHidden(
         QStringLiteral("s"), QCoreApplication::translate("main", "Use in startup progress."));
     const QCommandLineOption send(QStringLiteral("send"));
+    const QCommandLineOption castOption(QStringLiteral("cast"));
+    parser.addOption(castOption);
     parser.addOption(startHidden);
     parser.addOption(send);
     parser.addPositionalArgument(QStringLiteral("files"), QString());
@@ -103,6 +132,9 @@ int libMain(int argc, char** argv) {
     QObject::connect(&app, &SingleApplication::showUp, window, &MainWindow::show);
     QObject::connect(&app, &SingleApplication::filesToSend, window,
                      &MainWindow::sendFilesFromDesktop);
+    // "tavlo-client --cast" acts as the cast hot key does.
+    QObject::connect(&app, &SingleApplication::castRequested, Config::instance(),
+                     &Config::castShortcutActivated);
     window->sendFilesFromDesktop(sending);
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -3,7 +3,7 @@
 #include <QLocalServer>
 
 namespace {
-const QStringList Commands{QStringLiteral("showUp")};
+const QStringList Commands{QStringLiteral("showUp"), QStringLiteral("cast")};
 }
 
 const QByteArray LocalServer::FileListMarker = QByteArrayLiteral("SEND-FILES");
@@ -94,6 +94,9 @@ void LocalServer::slotOnData(QString data) {
         emit dataReceived(data);
         return;
     }
-    if (Commands.indexOf(data.mid(4)) == 0)
+    const int command = Commands.indexOf(data.mid(4));
+    if (command == 0)
         emit showUp();
+    else if (command == 1)
+        emit castRequested();
 }

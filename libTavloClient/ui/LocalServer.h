@@ -26,6 +26,8 @@ signals:
     void dataReceived(QString data);
     void privateDataReceived(QString data);
     void showUp();
+    // "CMD:cast": start or stop casting, as the cast hot key does.
+    void castRequested();
 
 public slots:
     void slotOnData(QString data);

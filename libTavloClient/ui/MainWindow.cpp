@@ -12,12 +12,14 @@
 #include "ui/CastControllerWidget.h"
 #include "ui/DesktopSettings.h"
 #include "ui/FileListDialog.h"
+#include "ui/GlobalShortcut.h"
 #include "ui/ManualDevicesManageDialog.h"
 #include "ui/ProgressDockWidget.h"
 #include "ui/RecentFilesDialog.h"
 #include "ui/SalutatorySetting.h"
 #include "ui/ServerContentWidget.h"
 #include "ui/SettingDialog.h"
+#include "ui/TrayHost.h"
 #include "ui/TrayIconMenu.h"
 #include "ui_MainWindow.h"
 #include "utils/Config.h"
@@ -34,6 +36,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -65,11 +68,10 @@ MainWindow::MainWindow(QWidget* parent)
     substituteFonts();
     logDialog_ = new LogDialog(this);
     settingDialog_ = new SettingDialog(this);
-    tray_ = new QSystemTrayIcon(this);
-    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
     connect(this, &MainWindow::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     config_ = Config::instance();
     desktopSettings_ = new DesktopSettings(config_, this);
+    settingDialog_->setHotKeyMethod(desktopSettings_->shortcut()->method());
     discovery_ = DiscoveryServer::instance();
     currentWindow = this;
 
@@ -84,8 +86,12 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->fileListTabWidget->setTabsClosable(false);
     connect(ui_->fileListTabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::tabClose);
 
-    buildTray();
     buildPopupMenu();
+    // The tray comes once the desktop shows one (the panel may start after
+    // the client); until then, and without one, closing the window quits.
+    trayHost_ = new TrayHost(this);
+    connect(trayHost_, &TrayHost::decided, this, &MainWindow::onTrayDecided);
+    trayHost_->wait();
 
     connect(ui_->btn_close, &QPushButton::clicked, this, &QWidget::close);
     connect(ui_->btn_min, &QPushButton::clicked, this, &QWidget::showMinimized);
@@ -162,9 +168,11 @@ MainWindow::~MainWindow() {
     delete operateListener_;
     operateListener_ = nullptr;
     ui_.reset();
-    tray_->hide();
-    delete tray_;
-    tray_ = nullptr;
+    if (tray_) {
+        tray_->hide();
+        delete tray_;
+        tray_ = nullptr;
+    }
     servers_.clear();
     threadPool_.waitForDone();
     delete logDialog_;
@@ -173,7 +181,24 @@ MainWindow::~MainWindow() {
         currentWindow = nullptr;
 }
 
+void MainWindow::setTrayAvailable(bool available) {
+    // Said by a test: the desktop's answer no longer counts.
+    trayHost_->disconnect(this);
+    trayAvailable_ = available;
+}
+
+void MainWindow::onTrayDecided(bool present) {
+    if (!present) {
+        trayAvailable_ = false;
+        notify(tr("这个桌面没有系统托盘: 关闭窗口会退出Tavlo客户端"));
+        return;
+    }
+    buildTray();
+    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void MainWindow::buildTray() {
+    tray_ = new QSystemTrayIcon(this);
     trayMenu_ = new TrayIconMenu(this);
     tray_->setIcon(QIcon(QStringLiteral(":/drawable/tray_icon.png")));
     tray_->setToolTip(tr("Tavlo客户端"));
@@ -292,11 +317,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && event->y() < ui_->main_info->height() - 5) {
-        dragging_ = true;
-        lastX_ = event->globalX();
-        lastY_ = event->globalY();
-    }
+    if (event->button() != Qt::LeftButton || event->y() >= ui_->main_info->height() - 5)
+        return;
+    // The window system moves the frameless window (a Wayland client cannot
+    // place itself); by hand only where it declines.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    dragging_ = true;
+    lastX_ = event->globalX();
+    lastY_ = event->globalY();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -330,6 +359,12 @@ void MainWindow::isSecureModelChanged(int state) {
         config_->setValue(Config::SecureMode, ui_->isSecureModel->isChecked());
 }
 
+QVector<DesktopBackends::Line> MainWindow::desktopBackends() const {
+    QString tray = trayAvailable_ ? (tray_ ? TrayHost::kindNow() : QStringLiteral("yes"))
+                                  : QStringLiteral("none (closing the window quits)");
+    return DesktopBackends::lines(desktopSettings_->shortcut()->method(), tray);
+}
+
 void MainWindow::onActionSettingTriggered() {
     settingDialog_->show();
     settingDialog_->raise();
@@ -338,6 +373,7 @@ void MainWindow::onActionSettingTriggered() {
 
 void MainWindow::onActionAboutTriggered() {
     AboutTavloDialog about(this);
+    about.setBackends(desktopBackends());
     about.exec();
 }
 

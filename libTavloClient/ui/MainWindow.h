@@ -3,10 +3,12 @@
 #include "utils/ServerContent.h"
 #include "utils/StopToken.h"
 
+#include "ui/DesktopBackends.h"
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 
@@ -28,6 +30,7 @@ class QMenu;
 class QTimer;
 class RecentFilesDialog;
 class SettingDialog;
+class TrayHost;
 class TrayIconMenu;
 
 namespace Ui {
@@ -52,9 +55,12 @@ public:
     static MainWindow* instance();
 
     QList<ServerContent> serverList() const;
-    // Whether the desktop offers a system tray (asked at start; tests set
-    // it). Without one, closing the window quits the client.
-    void setTrayAvailable(bool available) { trayAvailable_ = available; }
+    // Whether the desktop offers a system tray (looked for in the first
+    // seconds; tests set it). Without one, closing the window quits.
+    void setTrayAvailable(bool available);
+    bool isTrayAvailable() const { return trayAvailable_; }
+    // What the client uses on this desktop (the about box shows it).
+    QVector<DesktopBackends::Line> desktopBackends() const;
     QMenu* popupMenu() const { return popupMenu_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
     LogDialog* logDialog() const { return logDialog_; }
@@ -119,6 +125,7 @@ protected:
 
 private:
     void buildTray();
+    void onTrayDecided(bool present);
     void buildPopupMenu();
     void updateServerList();
     void uploadFiles(const QStringList& list);
@@ -133,6 +140,7 @@ private:
     LogDialog* logDialog_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     TrayIconMenu* trayMenu_ = nullptr;
+    TrayHost* trayHost_ = nullptr;
     QMenu* popupMenu_ = nullptr;
     QList<QAction*> uploadActions_;
     QAction* salutatoryAction_ = nullptr;
@@ -163,7 +171,7 @@ private:
     bool askingAboutOffer_ = false;
     void askAboutNextOffer();
     StopToken downloadsStop_;
-    bool trayAvailable_ = true;
+    bool trayAvailable_ = false;
     OperateListener* operateListener_ = nullptr;
     QLabel* portNotice_ = nullptr;
     QTimer* deviceCheckTimer_ = nullptr;

@@ -37,6 +37,37 @@ void SettingDialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+void SettingDialog::setHotKeyMethod(GlobalHotKeyBackend::Method method) {
+    using Method = GlobalHotKeyBackend::Method;
+    const bool ownKey = method != Method::Command;
+    ui_->lineEditCastShortcut->setEnabled(ownKey);
+    ui_->buttonResetCastShortcut->setEnabled(ownKey);
+    ui_->hintCastShortcut->setWordWrap(true);
+    ui_->hintCastShortcut->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    switch (method) {
+    case Method::DesktopPortal:
+        ui_->hintCastShortcut->setText(
+            tr("在输入框中按下新的快捷键. 这个键通过桌面门户注册, 桌面可能会询问你或另选一个键."));
+        break;
+    case Method::KdeGlobalAccel:
+        ui_->hintCastShortcut->setText(
+            tr("在输入框中按下新的快捷键. 这个键在KDE的全局快捷键里注册, 也可以在系统设置里更改."));
+        break;
+    case Method::Command:
+        ui_->hintCastShortcut->setText(
+            tr("这个桌面不给程序全局快捷键. 请在桌面的键盘设置里把下面的命令绑定到一个键:\n%1")
+                .arg(QStringLiteral("tavlo-client --cast")));
+        break;
+    default:
+        ui_->hintCastShortcut->setText(tr("在输入框中按下新的快捷键."));
+        break;
+    }
+}
+
+QString SettingDialog::hotKeyHint() const {
+    return ui_->hintCastShortcut->text();
+}
+
 void SettingDialog::onSetDownloadPath() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, tr("请选择文件夹"), config_->value(Config::DownloadPath).toString());

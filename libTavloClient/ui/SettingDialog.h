@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "ui/platform/GlobalHotKeyBackend.h"
+
 class Config;
 
 namespace Ui {
@@ -19,6 +21,11 @@ class SettingDialog : public QDialog {
 public:
     explicit SettingDialog(QWidget* parent = nullptr);
     ~SettingDialog() override;
+
+    // How the desktop takes the cast hot key: the hint under the key says so,
+    // and where the desktop gives programs no key, which command to bind.
+    void setHotKeyMethod(GlobalHotKeyBackend::Method method);
+    QString hotKeyHint() const;
 
 public slots:
     void accept() override;

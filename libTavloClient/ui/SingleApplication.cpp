@@ -9,6 +9,7 @@
 #include <QUrl>
 
 const QByteArray SingleApplication::ShowUpMessage = QByteArrayLiteral("CMD:showUp");
+const QByteArray SingleApplication::CastMessage = QByteArrayLiteral("CMD:cast");
 
 namespace {
 
@@ -59,7 +60,7 @@ QString SingleApplication::keyFor(const QString& programPath) {
     return key;
 }
 
-SingleApplication::SingleApplication(int& argc, char** argv)
+SingleApplication::SingleApplication(int& argc, char** argv, const QByteArray& messageForRunning)
     : QApplication(argc, argv) {
     // The program's real path, however it was started (a bare name from a
     // desktop entry, a full path from autostart, a link): one key for all.
@@ -70,6 +71,7 @@ SingleApplication::SingleApplication(int& argc, char** argv)
         listener_ = new LocalServer(key_);
         listener_->start(QThread::InheritPriority);
         connect(listener_, &LocalServer::showUp, this, &SingleApplication::slotShowUp);
+        connect(listener_, &LocalServer::castRequested, this, &SingleApplication::castRequested);
         connect(listener_, &LocalServer::dataReceived, this, [this](QString data) {
             const QStringList files = filesOf(data);
             if (!files.isEmpty())
@@ -79,7 +81,7 @@ SingleApplication::SingleApplication(int& argc, char** argv)
         return;
     }
 
-    sendMessage(key_, ShowUpMessage);
+    delivered_ = sendMessage(key_, messageForRunning);
 }
 
 SingleApplication::~SingleApplication() {

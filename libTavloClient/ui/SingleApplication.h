@@ -14,8 +14,10 @@ class SingleApplication : public QApplication {
     Q_OBJECT
 public:
     static const QByteArray ShowUpMessage; // "CMD:showUp"
+    static const QByteArray CastMessage;   // "CMD:cast"
 
-    SingleApplication(int& argc, char** argv);
+    // A later start hands `messageForRunning` to the running instance.
+    SingleApplication(int& argc, char** argv, const QByteArray& messageForRunning = ShowUpMessage);
     ~SingleApplication() override;
 
     // True in the instance that owns the lock.
@@ -30,12 +32,16 @@ public:
     // word "SEND-FILES" and one file URL a line (so any file name travels
     // whole; data, not a command). False when it could not be reached.
     bool sendFilesToRunning(const QStringList& filePaths) const;
+    // In a later start: whether the running instance took the first message.
+    bool messageDelivered() const { return delivered_; }
     static QByteArray sendFilesMessage(const QStringList& filePaths);
     // The files of a message; empty for any other message.
     static QStringList filesOf(const QString& message);
 
 signals:
     void showUp();
+    // Another start asked to start or stop casting ("tavlo-client --cast").
+    void castRequested();
     // Another start handed these files over.
     void filesToSend(QStringList filePaths);
 
@@ -44,6 +50,7 @@ public slots:
 
 private:
     bool running_ = false;
+    bool delivered_ = false;
     QString key_;
     std::unique_ptr<QLockFile> lock_;
     LocalServer* listener_ = nullptr;

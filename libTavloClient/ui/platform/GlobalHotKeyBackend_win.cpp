@@ -81,6 +81,7 @@ public:
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
+    Method method() const override { return Method::Windows; }
     bool isAvailable() const override { return true; }
 
     bool registerKey(Qt::Key key, Qt::KeyboardModifiers modifiers) override {
@@ -122,4 +123,8 @@ private:
 std::unique_ptr<GlobalHotKeyBackend>
 GlobalHotKeyBackend::create(std::function<void()> onActivated) {
     return std::make_unique<WindowsHotKey>(std::move(onActivated));
+}
+
+GlobalHotKeyBackend::Method GlobalHotKeyBackend::probe() {
+    return Method::Windows;
 }

@@ -93,6 +93,8 @@ public:
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
+    Method method() const override { return Method::X11Grab; }
+
     bool isAvailable() const override {
         return QGuiApplication::platformName() == QLatin1String("xcb") && QX11Info::isPlatformX11();
     }
@@ -164,7 +166,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<GlobalHotKeyBackend>
-GlobalHotKeyBackend::create(std::function<void()> onActivated) {
+std::unique_ptr<GlobalHotKeyBackend> makeX11HotKey(std::function<void()> onActivated) {
     return std::make_unique<X11HotKey>(std::move(onActivated));
 }

@@ -19,6 +19,34 @@
         <source>编译日期: </source>
         <translation>Built on: </translation>
     </message>
+    <message>
+        <source>桌面</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>窗口</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>投射快捷键</source>
+        <translation>Cast hot key</translation>
+    </message>
+    <message>
+        <source>托盘</source>
+        <translation>Tray</translation>
+    </message>
+    <message>
+        <source>设备的触摸和按键</source>
+        <translation>The display's touches and keys</translation>
+    </message>
+    <message>
+        <source>屏幕采集</source>
+        <translation>Screen capture</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CastControllerWidget</name>
@@ -373,6 +401,13 @@ Please choose another one in the settings.</translation>
     </message>
 </context>
 <context>
+    <name>KdeHotKey</name>
+    <message>
+        <source>开始或停止屏幕投射</source>
+        <translation>Start or stop casting the screen</translation>
+    </message>
+</context>
+<context>
     <name>LogDialog</name>
     <message>
         <source>TavloClient调试窗口</source>
@@ -545,6 +580,10 @@ Please send them once a device is found.</numerusform>
         <source>另一个 Tavlo 程序</source>
         <translation>another Tavlo program</translation>
     </message>
+    <message>
+        <source>这个桌面没有系统托盘: 关闭窗口会退出Tavlo客户端</source>
+        <translation>This desktop has no system tray: closing the window quits the Tavlo client</translation>
+    </message>
 </context>
 <context>
     <name>ManualDevicesManageDialog</name>
@@ -595,6 +634,13 @@ Please send them once a device is found.</numerusform>
     <message>
         <source>删除失败</source>
         <translation>Could not remove it</translation>
+    </message>
+</context>
+<context>
+    <name>PortalHotKey</name>
+    <message>
+        <source>开始或停止屏幕投射</source>
+        <translation>Start or stop casting the screen</translation>
     </message>
 </context>
 <context>
@@ -878,6 +924,20 @@ Drop files on the device card above to upload them.</translation>
     <message>
         <source>设置投射快捷键错误</source>
         <translation>The cast hot key could not be set</translation>
+    </message>
+    <message>
+        <source>在输入框中按下新的快捷键. 这个键通过桌面门户注册, 桌面可能会询问你或另选一个键.</source>
+        <translation>Press the new key combination in the field. The key is registered through the desktop portal; the desktop may ask you or choose another key.</translation>
+    </message>
+    <message>
+        <source>在输入框中按下新的快捷键. 这个键在KDE的全局快捷键里注册, 也可以在系统设置里更改.</source>
+        <translation>Press the new key combination in the field. The key is registered in KDE's global shortcuts and can also be changed in the System Settings.</translation>
+    </message>
+    <message>
+        <source>这个桌面不给程序全局快捷键. 请在桌面的键盘设置里把下面的命令绑定到一个键:
+%1</source>
+        <translation>This desktop gives programs no global keys. Bind this command to a key in the desktop's keyboard settings:
+%1</translation>
     </message>
 </context>
 <context>

@@ -93,7 +93,11 @@ void write(const QString& name, const QString& program, const QString& arguments
         << "Name=" << name << "\n"
         << "Exec=" << execWord(program) << ' ' << arguments << "\n"
         << "Terminal=false\n"
-        << "X-GNOME-Autostart-enabled=true\n";
+        << "X-GNOME-Autostart-enabled=true\n"
+        // After the panel, so that the tray is there when the client looks.
+        << "X-GNOME-Autostart-Phase=Applications\n"
+        << "X-KDE-autostart-after=panel\n"
+        << "X-KDE-autostart-phase=2\n";
     out.flush();
     file.commit();
 }
