@@ -4,21 +4,24 @@
 # (portal_backend.py: grants every request, records each call), and nothing
 # of the machine's own desktop.
 #
-#   with-portal.sh [--no-portal] [--kglobalaccel] -- COMMAND...
+#   with-portal.sh [--no-portal] [--kglobalaccel] [--tray-watcher] -- COMMAND...
 #
 # COMMAND sees DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR, PORTAL_RECORD (the
 # backend's record, one JSON call a line) and PORTAL_DIR (a scratch folder).
 # --no-portal leaves the portal out (a desktop without one); --kglobalaccel
 # adds a stand-in of KDE's global shortcut service (portal/kglobalaccel.py,
-# recording to $PORTAL_DIR/kglobalaccel.jsonl). Exits 77 (skipped) where the
+# recording to $PORTAL_DIR/kglobalaccel.jsonl); --tray-watcher a stand-in of
+# a panel's StatusNotifierWatcher without a host (portal/statusnotifierwatcher.py,
+# recording to $PORTAL_DIR/tray.jsonl). Exits 77 (skipped) where the
 # portal or dbus-daemon is not installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-portal=1 kglobalaccel=0
+portal=1 kglobalaccel=0 tray=0
 while [ $# -gt 0 ]; do
   case $1 in
     --no-portal) portal=0; shift ;;
     --kglobalaccel) kglobalaccel=1; shift ;;
+    --tray-watcher) tray=1; shift ;;
     --) shift; break ;;
     *) echo "with-portal.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -93,12 +96,18 @@ if [ "$kglobalaccel" = 1 ]; then
   for _ in $(seq 100); do grep -q '"ready"' "$dir/kglobalaccel.jsonl" 2>/dev/null && break; sleep 0.05; done
 fi
 
+if [ "$tray" = 1 ]; then
+  "$python" "$here/portal/statusnotifierwatcher.py" "$dir/tray.jsonl" >"$dir/tray.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q '"ready"' "$dir/tray.jsonl" 2>/dev/null && break; sleep 0.05; done
+fi
+
 set +e
 "$@"
 status=$?
 set -e
 if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-  for log in portal backend kglobalaccel; do
+  for log in portal backend kglobalaccel tray; do
     [ -s "$dir/$log.log" ] && { echo "--- $log.log"; tail -20 "$dir/$log.log"; }
   done
 fi
