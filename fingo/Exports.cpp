@@ -1,6 +1,7 @@
-// The library's four exported functions. One server exists at a time.
+// The library's exported functions. One server exists at a time.
 #include "AutoLock.h"
 #include "FingoServer.h"
+#include "HostInputRecord.h"
 #include "LocalMutex.h"
 
 #include <Fingo.h>
@@ -66,4 +67,8 @@ extern "C" FINGO_API bool sendCursorPosition(int x, int y) {
     AutoLock inUse(&g_serverInUse);
     Fingo::FingoServer* server = g_server.load();
     return server != nullptr && server->sendCursorPosition(x, y);
+}
+
+extern "C" FINGO_API void setFingoInputHost(const FingoInputHost* host) {
+    Fingo::HostInputRecord::set(host);
 }

@@ -1,5 +1,7 @@
 #include "InputBackends.h"
 
+#include "HostInputRecord.h"
+
 #include "platform/SendInputKeyboard_win.h"
 #include "platform/Win7TouchSimulater_win.h"
 #include "platform/Win8TouchSimulater_win.h"
@@ -28,15 +30,18 @@ bool belowWindows8() {
 } // namespace
 
 // Touch injection on Windows 8 (6.2) exactly, the mouse everywhere else.
+// Of the host's record only the screen size counts here: the size of the
+// device's pixels.
 InputBackends InputBackends::createForPlatform(const Logger& log) {
     InputBackends backends;
+    const ScreenSize given = HostInputRecord::screenSizeOf(HostInputRecord::current());
     const OSVERSIONINFOW version = windowsVersion();
     if (version.dwMajorVersion * 1000 + version.dwMinorVersion * 10 == 6020) {
         log.log(Logger::Detail, "Simulater type: Win8TouchSimulater.");
-        backends.touch = std::make_unique<Win8TouchSimulater>(log);
+        backends.touch = std::make_unique<Win8TouchSimulater>(log, given);
     } else {
         log.log(Logger::Detail, "Simulater type: Win7TouchSimulater.");
-        backends.touch = std::make_unique<Win7TouchSimulater>(log);
+        backends.touch = std::make_unique<Win7TouchSimulater>(log, given);
     }
     backends.keyboard = std::make_unique<SendInputKeyboard>(log);
     backends.longClickAllowed = &belowWindows8;

@@ -13,16 +13,19 @@ LONG normalised(int pixel, int screenExtent) {
 
 } // namespace
 
-Win7TouchSimulater::Win7TouchSimulater(const Logger& log)
-    : MouseTouchSimulater(log) {}
+Win7TouchSimulater::Win7TouchSimulater(const Logger& log, ScreenSize deviceScreen)
+    : MouseTouchSimulater(log)
+    , m_deviceScreen(deviceScreen) {}
 
 unsigned Win7TouchSimulater::doubleClickTime() {
     return GetDoubleClickTime();
 }
 
 bool Win7TouchSimulater::sendMouseInput(const MouseInput& input) {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
+    const int width =
+        m_deviceScreen.width > 0 ? m_deviceScreen.width : GetSystemMetrics(SM_CXSCREEN);
+    const int height =
+        m_deviceScreen.height > 0 ? m_deviceScreen.height : GetSystemMetrics(SM_CYSCREEN);
     if (width <= 0 || height <= 0)
         return false;
     INPUT mouse{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MouseTouchSimulater.h"
+#include "ScreenSize.h"
 
 namespace Fingo {
 
@@ -8,12 +9,17 @@ namespace Fingo {
 // normalised to the primary screen.
 class Win7TouchSimulater : public MouseTouchSimulater {
 public:
-    explicit Win7TouchSimulater(const Logger& log);
+    // deviceScreen: the size the device's pixels refer to, when the host
+    // gives one (0 x 0: the primary screen's).
+    Win7TouchSimulater(const Logger& log, ScreenSize deviceScreen);
 
 protected:
     unsigned doubleClickTime() override;
     bool sendMouseInput(const MouseInput& input) override;
     unsigned long lastError() override;
+
+private:
+    ScreenSize m_deviceScreen;
 };
 
 } // namespace Fingo

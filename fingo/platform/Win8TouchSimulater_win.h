@@ -8,7 +8,10 @@ namespace Fingo {
 // injection, looked up in User32 at run time.
 class Win8TouchSimulater : public ContactTouchSimulater {
 public:
-    explicit Win8TouchSimulater(const Logger& log);
+    // deviceScreen: the size the device's pixels refer to, when the host
+    // gives one (0 x 0: the primary screen's); contacts are scaled from it
+    // to the primary screen.
+    Win8TouchSimulater(const Logger& log, ScreenSize deviceScreen);
 
 protected:
     bool touchAvailable() const override { return m_injectTouchInput != nullptr; }
@@ -19,6 +22,7 @@ protected:
 private:
     // InjectTouchInput, kept untyped so this header needs no Windows headers.
     void (*m_injectTouchInput)() = nullptr;
+    ScreenSize m_deviceScreen;
 };
 
 } // namespace Fingo

@@ -33,7 +33,8 @@ for path in usr/bin/tavlo-client usr/bin/tavlo-cli usr/bin/tavlo-device-sim usr/
   usr/bin/glimmer "usr/lib/$arch_lib/tavlo/libTavloClient.so" "usr/lib/$arch_lib/tavlo/libFingo.so" \
   usr/share/applications/tavlo-client.desktop usr/share/icons/hicolor/48x48/apps/tavlo.png \
   usr/share/icons/hicolor/scalable/apps/tavlo.svg usr/share/man/man1/tavlo-cli.1.gz \
-  usr/share/doc/tavlo/copyright etc/ufw/applications.d/tavlo usr/lib/firewalld/services/tavlo.xml; do
+  usr/share/doc/tavlo/copyright etc/ufw/applications.d/tavlo usr/lib/firewalld/services/tavlo.xml \
+  usr/lib/udev/rules.d/70-tavlo-uinput.rules usr/lib/modules-load.d/tavlo-uinput.conf; do
   check "installed: /$path" [ -e "$root/$path" ]
 done
 check "the programs find their libraries from where they are" \

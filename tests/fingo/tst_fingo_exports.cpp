@@ -1,5 +1,5 @@
-// The library as a host sees it: loaded at run time, driven through its four
-// functions only.
+// The library as a host sees it: loaded at run time, driven through its
+// exported functions only.
 #include "FingoLibrary.h"
 #include "TCPFrame.h"
 #include "support/CallbackRecorder.h"
@@ -24,8 +24,10 @@ protected:
         recorder().clear();
     }
     void TearDown() override {
-        if (library != nullptr)
+        if (library != nullptr) {
             library->closeFingoServer();
+            library->setFingoInputHost(nullptr);
+        }
     }
 
     static CallbackRecorder& recorder() { return CallbackRecorder::instance(); }
@@ -125,6 +127,44 @@ TEST_F(Exports, CloseBeforeAnyDeviceCame) {
     library->closeFingoServer();
     EXPECT_EQ(recorder().lines().back(), "onClosed Close by caller");
     EXPECT_EQ(recorder().count("onLog 2 Error occur while accpetingt client."), 1);
+}
+
+namespace {
+
+bool hostPointer(double x, double y, int button, bool pressed) {
+    CallbackRecorder::instance().add("pointer " + std::to_string(static_cast<int>(x)) + " " +
+                                     std::to_string(static_cast<int>(y)) + " " +
+                                     std::to_string(button) + " " + std::to_string(pressed));
+    return true;
+}
+
+bool hostKey(int code, bool pressed) {
+    CallbackRecorder::instance().add("key " + std::to_string(code) + " " + std::to_string(pressed));
+    return true;
+}
+
+} // namespace
+
+// The mouse mode (FINGO_BACKEND=mouse here) and the keys through the host's
+// entries, over the host's screen size.
+TEST_F(Exports, TheHostsInputEntriesTakeTheDevicesInput) {
+    ASSERT_NE(library->setFingoInputHost, nullptr);
+    // Valid until the server is closed, after the test.
+    static const FingoInputHost host = {800, 600, nullptr, &hostPointer, &hostKey};
+    library->setFingoInputHost(&host);
+    const int port = start();
+    ASSERT_GT(port, 0);
+    LoopbackClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(client.sendMessage(R"({"type":"motion_event","motion_event":[{"pointerId":0,)"
+                                   R"("x":900,"y":20,"eventTime":5,"action":"action_down"}]})"));
+    ASSERT_TRUE(client.sendMessage(R"({"type":"keyboard_event","key_value":65,)"
+                                   R"("action":"action_down"})"));
+    EXPECT_FALSE(recorder().waitForLine("key ").empty());
+    EXPECT_EQ(recorder().count("pointer 799 20 272 1"), 1) << "clamped to the host's screen";
+    EXPECT_EQ(recorder().count("key 30 1"), 1);
+    EXPECT_EQ(recorder().count("onLog 4 Simulater type: HostPointerSimulater."), 1);
+    EXPECT_EQ(recorder().count("onLog 4 Keyboard type: HostKeyboard."), 1);
 }
 
 // Listens on every interface: run only in a private network namespace.

@@ -184,7 +184,10 @@ TEST_F(X11Test, TheRealUinputDeviceAppears) {
     if (uinput < 0)
         GTEST_SKIP() << "SKIPPED: no writable /dev/uinput on this machine (kernel without "
                         "uinput): the real touch device is not tested here";
-    auto screen = Fingo::UinputTouchSimulater::createDevice(recordingLog(), uinput);
+    const Fingo::ScreenSize size{1920, 1080};
+    ASSERT_TRUE(Fingo::UinputDevice::create(uinput, Fingo::UinputTouchSimulater::description(size)))
+        << errno;
+    auto screen = std::make_unique<Fingo::UinputTouchSimulater>(recordingLog(), uinput, size, true);
     const TouchPoint down = point(10, 10, TouchPoint::Down);
     const TouchPoint up = point(10, 10, TouchPoint::Up);
     EXPECT_TRUE(screen->inject(1, &down));

@@ -16,7 +16,10 @@ bool FingoLibrary::load(const std::string& path) {
                           assign(closeFingoServer, resolve("closeFingoServer")) &&
                           assign(sendCursorShape, resolve("sendCursorShape")) &&
                           assign(sendCursorPosition, resolve("sendCursorPosition"));
-    if (!complete)
+    if (!complete) {
         m_error = path + " lacks one of the four functions";
-    return complete;
+        return false;
+    }
+    assign(setFingoInputHost, resolve("setFingoInputHost"));
+    return true;
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 // The remote-input library loaded at run time, as a mirroring program hosts
-// it: the four functions looked up by their plain names.
+// it: the functions looked up by their plain names. The four of the server
+// are required; setFingoInputHost is optional (null in a library without
+// it).
 class FingoLibrary {
 public:
     FingoLibrary() = default;
@@ -24,6 +26,7 @@ public:
     CloseFingoServerFunction closeFingoServer = nullptr;
     SendCursorShapeFunction sendCursorShape = nullptr;
     SendCursorPositionFunction sendCursorPosition = nullptr;
+    SetFingoInputHostFunction setFingoInputHost = nullptr;
 
 private:
     // The platform part: loading, looking up, unloading.

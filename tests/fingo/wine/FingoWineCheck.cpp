@@ -1,7 +1,9 @@
 // Runs under Wine (scripts/check-windows): loads Fingo.dll the way a host
 // does, connects to its server as a device, sends a move and checks that the
 // cursor followed, then checks that a cursor position comes back as a frame.
-// Wine reports Windows 6.1, so the mouse back end is the one at work.
+// A second server gets a screen size from the host (setFingoInputHost): the
+// device's pixels are then scaled to the screen. Wine reports Windows 6.1, so
+// the mouse back end is the one at work.
 #include "FingoLibrary.h"
 
 #include <winsock2.h>
@@ -103,11 +105,17 @@ bool cursorNear(int x, int y) {
     return std::abs(cursor.x - x) <= 1 && std::abs(cursor.y - y) <= 1;
 }
 
-bool check(FingoLibrary& fingo) {
-    SetCursorPos(5, 5);
+// Starts a server and connects to it as a device; INVALID_SOCKET on failure.
+SOCKET startAndConnect(FingoLibrary& fingo) {
+    g_port = 0;
+    g_failedToStart = false;
+    g_senderRunning = false;
+    g_closed = false;
     fingo.startFingoServer("127.0.0.1", 0, &g_callbacks);
-    if (!waitFor([] { return g_port != 0 || g_failedToStart; }) || g_port == 0)
-        return fail("the server did not start");
+    if (!waitFor([] { return g_port != 0 || g_failedToStart; }) || g_port == 0) {
+        fail("the server did not start");
+        return INVALID_SOCKET;
+    }
     std::printf("listening on port %d\n", g_port.load());
 
     SOCKET device = socket(AF_INET, SOCK_STREAM, 0);
@@ -115,15 +123,54 @@ bool check(FingoLibrary& fingo) {
     server.sin_family = AF_INET;
     server.sin_port = htons(static_cast<u_short>(g_port.load()));
     server.sin_addr.s_addr = inet_addr("127.0.0.1");
-    if (connect(device, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0)
-        return fail("cannot connect to the server");
-    if (!waitFor([] { return g_senderRunning.load(); }))
-        return fail("the device was not taken");
+    if (connect(device, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        closesocket(device);
+        fail("cannot connect to the server");
+        return INVALID_SOCKET;
+    }
+    if (!waitFor([] { return g_senderRunning.load(); })) {
+        closesocket(device);
+        fail("the device was not taken");
+        return INVALID_SOCKET;
+    }
+    return device;
+}
 
+void sendMove(SOCKET device, int x, int y) {
     const std::string move = frameOf(R"({"type":"motion_event","motion_event":[)"
-                                     R"({"pointerId":0,"x":200,"y":150,"eventTime":1,)"
-                                     R"("action":"action_update"}]})");
+                                     R"({"pointerId":0,"x":)" +
+                                     std::to_string(x) + R"(,"y":)" + std::to_string(y) +
+                                     R"(,"eventTime":1,"action":"action_update"}]})");
     send(device, move.data(), static_cast<int>(move.size()), 0);
+}
+
+// The screen is 1280 x 1024; the host says the device's pixels cover 640 x 512.
+bool checkHostScreenSize(FingoLibrary& fingo) {
+    if (fingo.setFingoInputHost == nullptr)
+        return fail("Fingo.dll has no setFingoInputHost");
+    static const FingoInputHost host = {640, 512, nullptr, nullptr, nullptr};
+    fingo.setFingoInputHost(&host);
+    const SOCKET device = startAndConnect(fingo);
+    if (device == INVALID_SOCKET)
+        return false;
+    sendMove(device, 50, 40);
+    const bool moved = waitFor([] { return cursorNear(100, 80); });
+    closesocket(device);
+    fingo.closeFingoServer();
+    fingo.setFingoInputHost(nullptr);
+    if (!moved)
+        return fail("the cursor did not move to (100, 80) for (50, 40) of 640 x 512");
+    std::printf("cursor moved to (100, 80) for (50, 40) of the host's 640 x 512\n");
+    return true;
+}
+
+bool check(FingoLibrary& fingo) {
+    SetCursorPos(5, 5);
+    const SOCKET device = startAndConnect(fingo);
+    if (device == INVALID_SOCKET)
+        return false;
+
+    sendMove(device, 200, 150);
     if (!waitFor([] { return cursorNear(200, 150); }))
         return fail("the cursor did not move to (200, 150)");
     std::printf("cursor moved to (200, 150)\n");
@@ -143,7 +190,7 @@ bool check(FingoLibrary& fingo) {
     fingo.closeFingoServer();
     if (!g_closed)
         return fail("no \"Close by caller\"");
-    return true;
+    return checkHostScreenSize(fingo);
 }
 
 } // namespace
