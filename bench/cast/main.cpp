@@ -19,6 +19,7 @@
 #include "MediaPipeline.h"
 #include "ScreenStreamer.h"
 #include "platform/ScreenGeometry.h"
+#include "platform/X11ScreenSource_x11.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -98,11 +99,14 @@ double cpuSeconds(qint64 pid) {
 ScreenStreamer::Settings bareSettings() {
     ScreenStreamer::Settings settings;
     QString error;
-    if (!ScreenGeometry::find(1, settings.screen, &error) ||
+    CaptureScreen screen;
+    if (!ScreenGeometry::find(1, screen, &error) ||
         !EncoderChoice::choose(GlimmerOptions::Encoder::Auto, settings.encoder, &error))
         die(error);
+    settings.capture = X11ScreenSource::captureOf(screen.rect, 30);
+    settings.screenSize = screen.rect.size();
     VideoMode mode;
-    VideoMode::find(settings.screen.rect.width(), settings.screen.rect.height(), 30, mode);
+    VideoMode::find(screen.rect.width(), screen.rect.height(), 30, mode);
     settings.setup.video.mode = mode;
     settings.setup.video.profile = ChosenVideo::ConstrainedHigh;
     settings.kbit = EncoderChoice::defaultKbit(mode.width, mode.height, mode.fps);

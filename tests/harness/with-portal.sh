@@ -4,7 +4,7 @@
 # (portal_backend.py: grants every request, records each call), and nothing
 # of the machine's own desktop.
 #
-#   with-portal.sh [--no-portal] [--kglobalaccel] [--tray-watcher] -- COMMAND...
+#   with-portal.sh [--no-portal] [--kglobalaccel] [--tray-watcher] [--pipewire] -- COMMAND...
 #
 # COMMAND sees DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR, PORTAL_RECORD (the
 # backend's record, one JSON call a line) and PORTAL_DIR (a scratch folder).
@@ -12,16 +12,20 @@
 # adds a stand-in of KDE's global shortcut service (portal/kglobalaccel.py,
 # recording to $PORTAL_DIR/kglobalaccel.jsonl); --tray-watcher a stand-in of
 # a panel's StatusNotifierWatcher without a host (portal/statusnotifierwatcher.py,
-# recording to $PORTAL_DIR/tray.jsonl). Exits 77 (skipped) where the
-# portal or dbus-daemon is not installed.
+# recording to $PORTAL_DIR/tray.jsonl); --pipewire a PipeWire daemon and its
+# session manager of this test's own (PIPEWIRE_RUNTIME_DIR), whose node a
+# screen cast names once the test writes its id to $PORTAL_DIR/stream-node.
+# Exits 77 (skipped) where the portal, dbus-daemon or PipeWire is not
+# installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-portal=1 kglobalaccel=0 tray=0
+portal=1 kglobalaccel=0 tray=0 pipewire=0
 while [ $# -gt 0 ]; do
   case $1 in
     --no-portal) portal=0; shift ;;
     --kglobalaccel) kglobalaccel=1; shift ;;
     --tray-watcher) tray=1; shift ;;
+    --pipewire) pipewire=1; shift ;;
     --) shift; break ;;
     *) echo "with-portal.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -31,6 +35,11 @@ python=/usr/bin/python3 # Debian's, with the D-Bus and GLib bindings
 for need in dbus-daemon /usr/libexec/xdg-desktop-portal "$python"; do
   command -v "$need" >/dev/null || { echo "SKIP: $need is not installed"; exit 77; }
 done
+if [ "$pipewire" = 1 ]; then
+  for need in pipewire wireplumber pw-dump; do
+    command -v "$need" >/dev/null || { echo "SKIP: $need is not installed"; exit 77; }
+  done
+fi
 
 dir=$(mktemp -d)
 pids=()
@@ -75,6 +84,17 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$dir/address" ] && break; sleep 0.05; done
 export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$dir/address")
 
+if [ "$pipewire" = 1 ]; then
+  # The runtime folder is this test's: the machine's own PipeWire is not
+  # seen, and the session manager links a reader to the test's source.
+  export PIPEWIRE_RUNTIME_DIR=$XDG_RUNTIME_DIR
+  pipewire >"$dir/pipewire.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
+  wireplumber >"$dir/wireplumber.log" 2>&1 &
+  pids+=($!)
+fi
+
 if [ "$portal" = 1 ]; then
   "$python" "$here/portal/portal_backend.py" "$PORTAL_RECORD" "${PORTAL_STREAM_NODE:-0}" \
     >"$dir/backend.log" 2>&1 &
@@ -107,7 +127,7 @@ set +e
 status=$?
 set -e
 if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-  for log in portal backend kglobalaccel tray; do
+  for log in portal backend kglobalaccel tray pipewire wireplumber; do
     [ -s "$dir/$log.log" ] && { echo "--- $log.log"; tail -20 "$dir/$log.log"; }
   done
 fi

@@ -1,10 +1,16 @@
 // The mirroring program end to end on a private X screen of 1024 x 768 (4:3):
 // glimmer casts to the simulator's display on loopback; the test paints the
 // screen, steers glimmer through its control channel as the client does, and
-// reads what the display received from its report.
+// reads what the display received from its report. The wayland* cases run
+// instead on a Wayland desktop's stand-in (with-portal.sh --pipewire): the
+// real desktop portal with the test backend, and a PipeWire source of one
+// colour for the screen.
 #include "common/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +19,8 @@
 #include <QtTest>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -70,6 +78,60 @@ public:
 private:
     Display* display_;
 };
+
+// The screen of the Wayland stand-in: a PipeWire source the test paints.
+class PortalScreen {
+public:
+    PortalScreen() {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("TAVLO_HARNESS_DIR") + QStringLiteral("/portal/colour_source.py"),
+             qEnvironmentVariable("PORTAL_DIR") + QStringLiteral("/stream-node")});
+        QElapsedTimer clock;
+        clock.start();
+        while (!out_.contains('\n') && clock.elapsed() < 20000 &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+            out_ += process_.readAll();
+        }
+        if (out_.startsWith("node "))
+            node_ = out_.mid(5).trimmed().toInt();
+    }
+    ~PortalScreen() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
+    // The PipeWire node the portal names, or -1.
+    int node() const { return node_; }
+    void paint(const QString& colour) { command(colour.toLatin1()); }
+    // No frames while held, as a still desktop sends none.
+    void hold(bool held) { command(held ? "hold" : "flow"); }
+
+private:
+    void command(const QByteArray& line) {
+        process_.write(line + '\n');
+        process_.waitForBytesWritten(1000);
+    }
+    QProcess process_;
+    QByteArray out_;
+    int node_ = -1;
+};
+
+// The test backend's record of portal calls, one JSON object a line.
+QList<QJsonObject> portalCalls(const QString& name) {
+    QFile file(qEnvironmentVariable("PORTAL_RECORD"));
+    QList<QJsonObject> calls;
+    if (!file.open(QIODevice::ReadOnly))
+        return calls;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonObject call = QJsonDocument::fromJson(line).object();
+        if (call.value(QStringLiteral("call")).toString() == name)
+            calls.append(call);
+    }
+    return calls;
+}
 
 // A running glimmer: its output lines and exit code.
 class Glimmer {
@@ -207,8 +269,12 @@ private slots:
     void strangerRefusedAndWaitingDisplayTold();
     void unansweredKeepAlivesEndTheCast();
     void failuresReachTheController();
+    void waylandScreenAndTouchThroughThePortal();
+    void waylandCastKeepsItsPermission();
 
 private:
+    bool onWayland() const { return !qEnvironmentVariableIsEmpty("PIPEWIRE_RUNTIME_DIR"); }
+
     // glimmer for the display at `display`, its ports from `slot`.
     QStringList glimmerArguments(const QString& display, int slot) const;
     QStringList sinkArguments(int slot) const;
@@ -241,17 +307,32 @@ QStringList TestGlimmer::sinkArguments(int slot) const {
 
 void TestGlimmer::initTestCase() {
     tempBase_ = QDir::tempPath();
+    if (onWayland()) {
+        // glimmer takes the session from its environment.
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        qputenv("WAYLAND_DISPLAY", "wayland-tavlo-test");
+        qunsetenv("DISPLAY");
+        return;
+    }
     screen_ = std::make_unique<PaintedScreen>();
     if (!screen_->isOpen())
         QSKIP("no X display (run through with-xvfb.sh)");
 }
 
 void TestGlimmer::init() {
+    const bool waylandCase = QByteArray(QTest::currentTestFunction()).startsWith("wayland");
+    if (waylandCase != onWayland())
+        QSKIP(waylandCase ? "needs the Wayland stand-in (with-portal.sh --pipewire)"
+                          : "an X11 case");
     // Beside, not inside, the last test's folder: socket paths stay short.
     dir_.reset();
     dir_ = std::make_unique<QTemporaryDir>(tempBase_ + QStringLiteral("/tst_glimmer-XXXXXX"));
-    // The control server's socket lives in the temporary folder.
+    // The control server's socket lives in the temporary folder; the
+    // portal's restore token in the state folder.
     qputenv("TMPDIR", dir_->path().toUtf8());
+    qputenv("XDG_STATE_HOME", dir_->filePath(QStringLiteral("state")).toUtf8());
+    if (waylandCase)
+        return;
     screen_->paint(QStringLiteral("#000000"));
     screen_->movePointer(1, 1); // the pointer would hide the centre
 }
@@ -473,6 +554,101 @@ void TestGlimmer::failuresReachTheController() {
     QVERIFY(control.waitForLine(
         QStringLiteral("castError no screen to capture: cannot open the X display \":7999\"")));
     QCOMPARE(glimmer.waitForExit(), 1);
+}
+
+void TestGlimmer::waylandScreenAndTouchThroughThePortal() {
+    PortalScreen screen;
+    QVERIFY2(screen.node() > 0, "the PipeWire test source did not appear");
+    screen.paint(QStringLiteral("#000000"));
+    const QString display = QStringLiteral("127.0.12.9");
+    Glimmer glimmer(QStringLiteral("wayland"), glimmerArguments(display, 8));
+    Controller control;
+    QVERIFY(control.connectTo(QStringLiteral("wayland")));
+    SimProcess sink(display, sinkArguments(8));
+    QVERIFY(sink.isReady());
+    QVERIFY2(control.waitForLine(QStringLiteral("castConnected")), qPrintable(glimmer.output()));
+    QVERIFY(glimmer.output().contains(
+        QStringLiteral("screen: desktop portal, PipeWire node %1 (1024x768)").arg(screen.node())));
+
+    Report report(dir_->filePath(QStringLiteral("report.txt")));
+    int at = 0;
+    for (const char* colour : ThreeColours) {
+        screen.paint(QLatin1String(colour));
+        at = report.waitFor(
+            [colour](const QStringList& f) {
+                return Report::isFrame(f) &&
+                       near(Report::field(f, QStringLiteral("centre")), QLatin1String(colour));
+            },
+            at);
+        QVERIFY2(at >= 0, colour);
+    }
+    // A still desktop sends no frames; the display still gets a second's worth.
+    screen.hold(true);
+    const int held = report.lines().size();
+    const auto framesSinceHeld = [&report, held] {
+        int frames = 0;
+        for (const QString& line : report.lines().mid(held))
+            frames += Report::isFrame(line.split(QLatin1Char(' '))) ? 1 : 0;
+        return frames;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(framesSinceHeld() >= 30, 10000);
+    screen.hold(false);
+
+    // Without /dev/uinput the touches go through the portal's remote
+    // desktop, on the cast's own stream, in screen pixels.
+    // Never QFile here: it would make a plain file where the device is missing.
+    const int uinput = ::open("/dev/uinput", O_WRONLY | O_CLOEXEC);
+    if (uinput >= 0) {
+        ::close(uinput);
+        qInfo("/dev/uinput can be opened here: the touches go through it, not the portal");
+    } else {
+        QCOMPARE(portalCalls(QStringLiteral("RemoteDesktop.SelectDevices")).size(), 1);
+        QVERIFY(sink.waitForLine(QStringLiteral("cast-sink input-connected")));
+        sink.send("tap 320 240");
+        QTRY_VERIFY_WITH_TIMEOUT(!portalCalls(QStringLiteral("NotifyTouchUp")).isEmpty(), 10000);
+        const QList<QJsonObject> downs = portalCalls(QStringLiteral("NotifyTouchDown"));
+        QCOMPARE(downs.size(), 1);
+        const QJsonArray args = downs.first().value(QStringLiteral("args")).toArray();
+        QCOMPARE(args.at(1).toInt(), screen.node()); // stream
+        QCOMPARE(args.at(3).toDouble(), 512.0);
+        QCOMPARE(args.at(4).toDouble(), 384.0);
+    }
+    control.send("stop");
+    QCOMPARE(glimmer.waitForExit(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!portalCalls(QStringLiteral("Session.Close")).isEmpty(), 10000);
+}
+
+void TestGlimmer::waylandCastKeepsItsPermission() {
+    PortalScreen screen;
+    QVERIFY(screen.node() > 0);
+    const QString display = QStringLiteral("127.0.12.10");
+    const QString tokenFile =
+        dir_->filePath(QStringLiteral("state/tavlo/glimmer-screencast.token"));
+    const int earlier = portalCalls(QStringLiteral("ScreenCast.SelectSources")).size();
+    for (int cast = 0; cast < 2; ++cast) {
+        Glimmer glimmer(QStringLiteral("keep%1").arg(cast),
+                        glimmerArguments(display, 9) + QStringList{QStringLiteral("--no-input")});
+        Controller control;
+        QVERIFY(control.connectTo(QStringLiteral("keep%1").arg(cast)));
+        QVERIFY2(glimmer.waitForOutput(QStringLiteral("waiting for the display")),
+                 qPrintable(glimmer.output()));
+        control.send("stop");
+        QCOMPARE(glimmer.waitForExit(), 0);
+        QVERIFY(QFileInfo::exists(tokenFile));
+    }
+    // The first cast asked to keep the permission; the second brought the
+    // token back, and the portal handed the desktop what it had kept.
+    const QList<QJsonObject> selects =
+        portalCalls(QStringLiteral("ScreenCast.SelectSources")).mid(earlier);
+    QCOMPARE(selects.size(), 2);
+    const QJsonObject first =
+        selects.at(0).value(QStringLiteral("args")).toArray().at(3).toObject();
+    QCOMPARE(first.value(QStringLiteral("persist_mode")).toInt(), 2);
+    QVERIFY(!first.contains(QStringLiteral("restore_data")));
+    const QJsonObject second =
+        selects.at(1).value(QStringLiteral("args")).toArray().at(3).toObject();
+    QCOMPARE(second.value(QStringLiteral("restore_data")).toArray().at(2).toString(),
+             QStringLiteral("restore-1"));
 }
 
 QTEST_GUILESS_MAIN(TestGlimmer)

@@ -32,11 +32,15 @@ bool GlimmerOptions::fail(const QString& text) {
     return false;
 }
 
-QString GlimmerOptions::defaultLogFile() {
+QString GlimmerOptions::stateFolder() {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty())
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/tavlo/log/glimmer.log");
+    return state + QStringLiteral("/tavlo");
+}
+
+QString GlimmerOptions::defaultLogFile() {
+    return stateFolder() + QStringLiteral("/log/glimmer.log");
 }
 
 bool GlimmerOptions::parse(const QStringList& arguments) {

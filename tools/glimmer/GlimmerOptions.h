@@ -23,6 +23,8 @@ public:
     QString helpText() const { return helpText_; }
     // Where the log goes when --log is not given.
     static QString defaultLogFile();
+    // Where the program keeps what lasts between casts ($XDG_STATE_HOME/tavlo).
+    static QString stateFolder();
 
     // What the client passes.
     int screen = 1;              // "-s": 1 the primary screen, 2 the next, ...

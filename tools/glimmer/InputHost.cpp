@@ -1,9 +1,14 @@
 #include "InputHost.h"
 
 #include "GlimmerLog.h"
+#include "platform/PortalInput.h"
+#include "platform/ScreenSource.h"
 
 #include <QMetaObject>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 InputHost* InputHost::instance_ = nullptr;
 
@@ -15,7 +20,18 @@ InputHost::~InputHost() {
     stop();
 }
 
-bool InputHost::start(const QString& libraryPath, quint16 port, QString* error) {
+bool InputHost::needsPortalInput() {
+    if (!ScreenSource::waylandSession())
+        return false;
+    const int fd = ::open("/dev/uinput", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    return false;
+}
+
+bool InputHost::start(const QString& libraryPath, quint16 port, const Route& route,
+                      QString* error) {
     if (instance_) {
         *error = QStringLiteral("remote input is hosted already");
         return false;
@@ -27,7 +43,24 @@ bool InputHost::start(const QString& libraryPath, quint16 port, QString* error) 
             QStringLiteral("no remote input: %1").arg(QString::fromStdString(library_.error()));
         return false;
     }
+    if (route.portal && !library_.setFingoInputHost) {
+        *error = QStringLiteral("no remote input: %1 cannot hand its input to the desktop portal")
+                     .arg(QString::fromStdString(path));
+        return false;
+    }
     instance_ = this;
+    portal_ = route.portal;
+    if (library_.setFingoInputHost) {
+        inputHost_ = FingoInputHost{};
+        inputHost_.screenWidth = route.screen.width();
+        inputHost_.screenHeight = route.screen.height();
+        if (portal_) {
+            inputHost_.touch = &InputHost::portalTouch;
+            inputHost_.pointer = &InputHost::portalPointer;
+            inputHost_.key = &InputHost::portalKey;
+        }
+        library_.setFingoInputHost(&inputHost_);
+    }
     static const ServerCallbacks callbacks = {&InputHost::onState, &InputHost::onClosed,
                                               &InputHost::onLog, &InputHost::onClientConnected,
                                               &InputHost::onClientDisconnected};
@@ -41,6 +74,9 @@ void InputHost::stop() {
         return;
     running_ = false;
     library_.closeFingoServer();
+    if (library_.setFingoInputHost)
+        library_.setFingoInputHost(nullptr);
+    portal_ = nullptr;
     instance_ = nullptr;
 }
 
@@ -105,4 +141,27 @@ void InputHost::onClientDisconnected(const char* ip, int port) {
     if (instance_)
         instance_->log_.say(
             QStringLiteral("remote input left: %1:%2").arg(QString::fromUtf8(ip)).arg(port));
+}
+
+// The library calls these on its own threads, only between the server's
+// start and closeFingoServer's return, while instance_ and portal_ hold.
+bool InputHost::portalTouch(int action, int slot, double x, double y) {
+    if (!instance_ || !instance_->portal_)
+        return false;
+    instance_->portal_->touch(action, slot, x, y);
+    return true;
+}
+
+bool InputHost::portalPointer(double x, double y, int button, bool pressed) {
+    if (!instance_ || !instance_->portal_)
+        return false;
+    instance_->portal_->pointer(x, y, button, pressed);
+    return true;
+}
+
+bool InputHost::portalKey(int code, bool pressed) {
+    if (!instance_ || !instance_->portal_)
+        return false;
+    instance_->portal_->key(code, pressed);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "MiceAnnouncer.h"
 #include "ScreenStreamer.h"
 #include "platform/CursorSource.h"
+#include "platform/ScreenSource.h"
 
 #include "MediaPipeline.h"
 #include "MiceMessage.h"
@@ -71,12 +72,32 @@ void Mirror::start() {
         fail(error);
         return;
     }
+    // The port is taken now, so that a clash is said at once; displays are
+    // let in once the screen is there (the desktop may ask the user first).
     if (!server_.listen(options_.listenAddress, options_.port)) {
         fail(QStringLiteral("port %1 is taken (%2): is another mirroring program running?")
                  .arg(options_.port)
                  .arg(server_.errorString()));
         return;
     }
+    server_.pauseAccepting();
+    ScreenSource::Request request;
+    request.screen = options_.screen;
+    request.remoteInput = options_.input && InputHost::needsPortalInput();
+    request.tokenFile = GlimmerOptions::stateFolder() + QStringLiteral("/glimmer-screencast.token");
+    source_ = ScreenSource::create(request, log_);
+    connect(source_.get(), &ScreenSource::failed, this, [this](const QString& reason) {
+        fail(reason.startsWith(QLatin1String("no screen"))
+                 ? reason
+                 : QStringLiteral("no screen to capture: %1").arg(reason));
+    });
+    connect(source_.get(), &ScreenSource::ready, this, &Mirror::onSourceReady);
+    source_->open();
+}
+
+void Mirror::onSourceReady() {
+    log_.say(QStringLiteral("screen: %1; encoder %2").arg(source_->describe(), encoder_.name));
+    server_.resumeAccepting();
     log_.say(QStringLiteral("waiting for the display %1 on %2:%3")
                  .arg(options_.displayAddress.isNull() ? QStringLiteral("(any)")
                                                        : options_.displayAddress.toString(),
@@ -88,15 +109,24 @@ void Mirror::start() {
     miceDelay_.start(MiceDelayMs);
     connectWait_.start(options_.connectWaitS * 1000);
 
+    QString error;
     if (options_.input) {
         input_ = std::make_unique<InputHost>(log_);
-        if (!input_->start(options_.fingoLibrary, options_.inputPort, &error)) {
+        InputHost::Route route;
+        route.screen = source_->size();
+        route.portal = source_->portalInput();
+        if (!input_->start(options_.fingoLibrary, options_.inputPort, route, &error)) {
             log_.say(error);
+            // A Wayland desktop without uinput and without the portal's input.
+            if (route.portal == nullptr && InputHost::needsPortalInput())
+                control_.reportError(QStringLiteral("the display's touches cannot reach this "
+                                                    "desktop: %1")
+                                         .arg(error));
             input_.reset();
         }
     }
-    if (input_) {
-        cursor_ = CursorSource::create(screen_.rect);
+    if (input_ && !source_->desktopRect().isEmpty()) {
+        cursor_ = CursorSource::create(source_->desktopRect());
         connect(cursor_.get(), &CursorSource::moved, input_.get(), &InputHost::cursorMoved);
         connect(cursor_.get(), &CursorSource::shapeChanged, input_.get(),
                 &InputHost::cursorShapeChanged);
@@ -104,19 +134,16 @@ void Mirror::start() {
             log_.say(QStringLiteral("the cursor is not sent: %1").arg(error));
             cursor_.reset();
         }
+    } else if (input_) {
+        log_.say(QStringLiteral("the cursor is not sent: the desktop does not tell it (the "
+                                "picture shows it)"));
     }
 }
 
 bool Mirror::prepare(QString* error) {
     if (!MediaPipeline::initialise(error))
         return false;
-    if (!ScreenGeometry::find(options_.screen, screen_, error))
-        return false;
-    if (!MediaPipeline::hasElement("ximagesrc")) {
-        *error = QStringLiteral("no screen capture: install gstreamer1.0-x");
-        return false;
-    }
-    for (const char* element : {"mpegtsmux", "rtpmp2tpay", "h264parse", "videobox"}) {
+    for (const char* element : {"mpegtsmux", "h264parse", "videobox"}) {
         if (!MediaPipeline::hasElement(element)) {
             *error = QStringLiteral("GStreamer lacks %1: install gstreamer1.0-plugins-good and "
                                     "gstreamer1.0-plugins-bad")
@@ -124,16 +151,12 @@ bool Mirror::prepare(QString* error) {
             return false;
         }
     }
-    if (!EncoderChoice::choose(options_.encoder, encoder_, error))
+    if (!MediaPipeline::hasElement(ScreenSource::captureElement())) {
+        *error = QStringLiteral("no screen capture: install %1")
+                     .arg(QLatin1String(ScreenSource::capturePackage()));
         return false;
-    log_.say(QStringLiteral("screen %1: %2x%3 at %4,%5 on %6; encoder %7")
-                 .arg(options_.screen)
-                 .arg(screen_.rect.width())
-                 .arg(screen_.rect.height())
-                 .arg(screen_.rect.x())
-                 .arg(screen_.rect.y())
-                 .arg(screen_.display, encoder_.name));
-    return true;
+    }
+    return EncoderChoice::choose(options_.encoder, encoder_, error);
 }
 
 void Mirror::onNewConnection() {
@@ -159,7 +182,7 @@ void Mirror::onNewConnection() {
         returnWait_.stop();
 
         SourceSettings settings;
-        settings.abilities.screen = screen_.rect.size();
+        settings.abilities.screen = source_->size();
         settings.abilities.largest = options_.largest;
         settings.abilities.highProfile = encoder_.highProfile;
         settings.abilities.allow60 =
@@ -195,10 +218,11 @@ void Mirror::onNewConnection() {
 void Mirror::onStreamSetUp(const StreamSetup& setup) {
     dropStream();
     ScreenStreamer::Settings settings;
-    settings.screen = screen_;
+    const VideoMode& mode = setup.video.mode;
+    settings.capture = source_->captureDescription(mode.fps);
+    settings.screenSize = source_->size();
     settings.encoder = encoder_;
     settings.setup = setup;
-    const VideoMode& mode = setup.video.mode;
     settings.kbit = options_.bitrateKbit > 0
                         ? options_.bitrateKbit
                         : EncoderChoice::defaultKbit(mode.width, mode.height, mode.fps);

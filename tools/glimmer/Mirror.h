@@ -3,7 +3,6 @@
 #include "ControlChannel.h"
 #include "EncoderChoice.h"
 #include "GlimmerOptions.h"
-#include "platform/ScreenGeometry.h"
 
 #include "WfdSourceSession.h"
 
@@ -17,6 +16,7 @@ class CursorSource;
 class GlimmerLog;
 class InputHost;
 class MiceAnnouncer;
+class ScreenSource;
 class ScreenStreamer;
 
 // The mirroring program at work: the control channel to the client, the
@@ -41,6 +41,7 @@ signals:
 
 private:
     bool prepare(QString* error);
+    void onSourceReady();
     void onNewConnection();
     void onStreamSetUp(const StreamSetup& setup);
     void onPlayRequested();
@@ -56,7 +57,7 @@ private:
     GlimmerLog& log_;
     ControlChannel control_;
     QTcpServer server_;
-    CaptureScreen screen_;
+    std::unique_ptr<ScreenSource> source_;
     EncoderChoice encoder_;
     std::unique_ptr<WfdSourceSession> session_;
     std::unique_ptr<ScreenStreamer> streamer_;

@@ -34,31 +34,21 @@ const char* ScreenStreamer::fitName(Fit fit) {
 }
 
 QString ScreenStreamer::videoDescription(const Settings& settings) {
-    const QRect& rect = settings.screen.rect;
     const VideoMode& mode = settings.setup.video.mode;
     const bool high = settings.setup.video.profile == ChosenVideo::ConstrainedHigh;
-    // The display is the desktop's own ($DISPLAY).
-    return QStringLiteral(
-               "ximagesrc name=capture startx=%1 starty=%2 endx=%3 endy=%4 "
-               "use-damage=false show-pointer=true "
-               "! video/x-raw,framerate=%5/1 "
-               "! queue name=capturequeue max-size-buffers=1 max-size-bytes=0 max-size-time=0 "
-               "leaky=downstream "
-               "! valve name=gate drop=false "
-               "! videobox name=fit fill=black "
-               "! videoscale add-borders=false "
-               "! video/x-raw,width=%6,height=%7,pixel-aspect-ratio=1/1 "
-               "! videoconvert n-threads=2 ! video/x-raw,format=I420 "
-               "! %8 "
-               "! h264parse config-interval=-1")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.x() + rect.width() - 1)
-        .arg(rect.y() + rect.height() - 1)
-        .arg(mode.fps)
-        .arg(mode.width)
-        .arg(mode.height)
-        .arg(settings.encoder.description(settings.kbit, mode.fps, high));
+    return settings.capture +
+           QStringLiteral(" ! queue name=capturequeue max-size-buffers=1 max-size-bytes=0 "
+                          "max-size-time=0 leaky=downstream "
+                          "! valve name=gate drop=false "
+                          "! videobox name=fit fill=black "
+                          "! videoscale add-borders=false "
+                          "! video/x-raw,width=%1,height=%2,pixel-aspect-ratio=1/1 "
+                          "! videoconvert n-threads=2 ! video/x-raw,format=I420 "
+                          "! %3 "
+                          "! h264parse config-interval=-1")
+               .arg(mode.width)
+               .arg(mode.height)
+               .arg(settings.encoder.description(settings.kbit, mode.fps, high));
 }
 
 QString ScreenStreamer::description() const {
@@ -189,8 +179,8 @@ void ScreenStreamer::applyFit() {
         return;
     // Borders (negative) or cropping (positive) in screen pixels, so that the
     // screen gets the picture's shape before it is scaled.
-    const double screenW = settings_.screen.rect.width();
-    const double screenH = settings_.screen.rect.height();
+    const double screenW = settings_.screenSize.width();
+    const double screenH = settings_.screenSize.height();
     const VideoMode& mode = settings_.setup.video.mode;
     const double picture = double(mode.width) / mode.height;
     const double screen = screenW / screenH;

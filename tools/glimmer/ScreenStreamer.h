@@ -2,7 +2,6 @@
 
 #include "EncoderChoice.h"
 #include "RtpSender.h"
-#include "platform/ScreenGeometry.h"
 
 #include "WfdSourceSession.h"
 
@@ -26,7 +25,8 @@ public:
     enum class Fit { Letterbox, Fill, Stretch };
 
     struct Settings {
-        CaptureScreen screen;
+        QString capture;  // the screen as raw video (ScreenSource::captureDescription)
+        QSize screenSize; // its size in pixels
         EncoderChoice encoder;
         StreamSetup setup;
         int kbit = 0;

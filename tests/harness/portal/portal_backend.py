@@ -7,11 +7,13 @@ one JSON line, and lets a test emit a shortcut's Activated signal.
 
 RECORD_FILE gets one JSON object a line: {"call": NAME, "args": [...]}.
 STREAM_NODE: the PipeWire node ScreenCast and RemoteDesktop sessions name as
-their stream (default 0). It owns org.freedesktop.impl.portal.desktop.tavlotest
+their stream (default 0); a number in $PORTAL_DIR/stream-node, when there at
+Start, takes its place. It owns org.freedesktop.impl.portal.desktop.tavlotest
 on the session bus; a test calls org.tavlo.PortalTest.Activate(session, id)
 on /org/tavlo/PortalTest to emit Activated from the backend.
 """
 import json
+import os
 import sys
 import time
 
@@ -78,7 +80,13 @@ class BackendBase(dbus.service.Object):
 
     def start(self, portal, handle, session_handle, app_id, parent_window, options):
         self.record(portal + ".Start", [handle, session_handle, app_id, parent_window, options])
-        stream = dbus.Struct((dbus.UInt32(self.node), dbus.Dictionary(
+        node = self.node
+        try:
+            with open(os.path.join(os.environ.get("PORTAL_DIR", ""), "stream-node")) as f:
+                node = int(f.read().strip())
+        except (OSError, ValueError):
+            pass
+        stream = dbus.Struct((dbus.UInt32(node), dbus.Dictionary(
             {"position": dbus.Struct((0, 0), signature="ii"),
              "size": dbus.Struct((1024, 768), signature="ii"),
              "source_type": dbus.UInt32(1)}, signature="sv")), signature=None)
