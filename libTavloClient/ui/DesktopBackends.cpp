@@ -22,10 +22,13 @@ bool waylandPluginInstalled() {
 
 QString windowText(DesktopSession::Kind session) {
     QString platform = QGuiApplication::platformName();
-    if (platform.isEmpty()) // before the application: what Qt will choose
-        platform = session == DesktopSession::Kind::Wayland && waylandPluginInstalled()
-                       ? QStringLiteral("wayland")
-                       : QStringLiteral("xcb");
+    if (platform.isEmpty()) { // before the application: what Qt will choose
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+        if (platform.isEmpty())
+            platform = session == DesktopSession::Kind::Wayland && waylandPluginInstalled()
+                           ? QStringLiteral("wayland")
+                           : QStringLiteral("xcb");
+    }
     if (platform.startsWith(QLatin1String("wayland")))
         return QStringLiteral("Wayland, native");
     if (platform == QLatin1String("xcb"))
