@@ -55,7 +55,13 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 700 "$dir/runtime"
 export XDG_RUNTIME_DIR=$dir/runtime PORTAL_DIR=$dir PORTAL_RECORD=$dir/portal.jsonl
-export XDG_DESKTOP_PORTAL_DIR=$here/portal XDG_CURRENT_DESKTOP=${XDG_CURRENT_DESKTOP_FOR_TEST:-tavlotest}
+export XDG_CURRENT_DESKTOP=${XDG_CURRENT_DESKTOP_FOR_TEST:-tavlotest}
+# Only the desktop's own portal file: the portal falls back to any other that
+# has an interface the desktop's lacks.
+mkdir "$dir/portals"
+[ ! -f "$here/portal/$XDG_CURRENT_DESKTOP.portal" ] ||
+  cp "$here/portal/$XDG_CURRENT_DESKTOP.portal" "$dir/portals/"
+export XDG_DESKTOP_PORTAL_DIR=$dir/portals
 # No desktop of the machine's own may answer: a bus of our own, and no
 # session type that would make programs look for one.
 unset DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE
@@ -105,8 +111,7 @@ if [ "$portal" = 1 ]; then
   # Ready once it answers for the portal.
   for _ in $(seq 100); do
     dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
-      /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get \
-      string:org.freedesktop.portal.GlobalShortcuts string:version >/dev/null 2>&1 && break
+      /org/freedesktop/portal/desktop org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break
     sleep 0.1
   done
 fi

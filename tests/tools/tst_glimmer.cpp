@@ -271,6 +271,7 @@ private slots:
     void failuresReachTheController();
     void waylandScreenAndTouchThroughThePortal();
     void waylandCastKeepsItsPermission();
+    void waylandWithoutRemoteDesktop();
 
 private:
     bool onWayland() const { return !qEnvironmentVariableIsEmpty("PIPEWIRE_RUNTIME_DIR"); }
@@ -649,6 +650,40 @@ void TestGlimmer::waylandCastKeepsItsPermission() {
         selects.at(1).value(QStringLiteral("args")).toArray().at(3).toObject();
     QCOMPARE(second.value(QStringLiteral("restore_data")).toArray().at(2).toString(),
              QStringLiteral("restore-1"));
+}
+
+void TestGlimmer::waylandWithoutRemoteDesktop() {
+    // A desktop whose portal casts the screen but takes no input (wlroots').
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") != QLatin1String("tavlotest-screencast"))
+        QSKIP("needs the portal without a remote desktop");
+    const int uinput = ::open("/dev/uinput", O_WRONLY | O_CLOEXEC);
+    if (uinput >= 0) {
+        ::close(uinput);
+        QSKIP("/dev/uinput can be opened here: the touches would go through it");
+    }
+    PortalScreen screen;
+    QVERIFY(screen.node() > 0);
+    const QString display = QStringLiteral("127.0.12.11");
+    Glimmer glimmer(QStringLiteral("noinput"), glimmerArguments(display, 10));
+    Controller control;
+    QVERIFY(control.connectTo(QStringLiteral("noinput")));
+    // Said once, and the cast goes on without it.
+    QVERIFY2(control.waitForLine(QStringLiteral(
+                 "castError the display's touches cannot reach this desktop: /dev/uinput cannot "
+                 "be opened and the desktop portal offers no remote desktop")),
+             qPrintable(glimmer.output()));
+    SimProcess sink(display, sinkArguments(10));
+    QVERIFY(sink.isReady());
+    QVERIFY(control.waitForLine(QStringLiteral("castConnected")));
+    screen.paint(QStringLiteral("#00ff00"));
+    Report report(dir_->filePath(QStringLiteral("report.txt")));
+    QVERIFY(report.waitFor([](const QStringList& f) {
+        return Report::isFrame(f) &&
+               near(Report::field(f, QStringLiteral("centre")), QStringLiteral("#00ff00"));
+    }) >= 0);
+    QVERIFY(portalCalls(QStringLiteral("RemoteDesktop.CreateSession")).isEmpty());
+    control.send("stop");
+    QCOMPARE(glimmer.waitForExit(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestGlimmer)

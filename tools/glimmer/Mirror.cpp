@@ -110,18 +110,20 @@ void Mirror::onSourceReady() {
     connectWait_.start(options_.connectWaitS * 1000);
 
     QString error;
-    if (options_.input) {
+    if (options_.input && !source_->portalInput() && InputHost::needsPortalInput()) {
+        // The library's own way (uinput) is closed here, and so is the portal's.
+        const QString reason = QStringLiteral(
+            "the display's touches cannot reach this desktop: /dev/uinput cannot be opened and "
+            "the desktop portal offers no remote desktop");
+        log_.say(reason);
+        control_.reportError(reason);
+    } else if (options_.input) {
         input_ = std::make_unique<InputHost>(log_);
         InputHost::Route route;
         route.screen = source_->size();
         route.portal = source_->portalInput();
         if (!input_->start(options_.fingoLibrary, options_.inputPort, route, &error)) {
             log_.say(error);
-            // A Wayland desktop without uinput and without the portal's input.
-            if (route.portal == nullptr && InputHost::needsPortalInput())
-                control_.reportError(QStringLiteral("the display's touches cannot reach this "
-                                                    "desktop: %1")
-                                         .arg(error));
             input_.reset();
         }
     }

@@ -113,11 +113,26 @@ void PortalScreenSource::fail(const QString& reason) {
     emit failed(reason);
 }
 
+bool PortalScreenSource::remoteDesktopOffered() const {
+    // The portal lists an interface only where the desktop's backend has it.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        Service, DesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << RemoteDesktop << QStringLiteral("AvailableDeviceTypes");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 10000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 void PortalScreenSource::open() {
     if (!QDBusConnection::sessionBus().isConnected()) {
         fail(QStringLiteral("no screen to capture: this Wayland session has no session bus, "
                             "so no desktop portal"));
         return;
+    }
+    if (request_.remoteInput && !remoteDesktopOffered()) {
+        // The screen alone then; the missing input is said once the screen is there.
+        log_.say(QStringLiteral("the desktop portal offers no remote desktop"));
+        request_.remoteInput = false;
     }
     log_.say(QStringLiteral("asking the desktop portal for the screen%1")
                  .arg(request_.remoteInput ? QStringLiteral(" and for input") : QString()));

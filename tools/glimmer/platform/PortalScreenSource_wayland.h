@@ -38,6 +38,7 @@ private:
     void selectSources();
     void fail(const QString& reason);
     QString portalInterface() const;
+    bool remoteDesktopOffered() const;
 
     Request request_;
     GlimmerLog& log_;
