@@ -8,3 +8,10 @@ TrayIconMenu::TrayIconMenu(QWidget* parent)
     addSeparator();
     quitAction_ = addAction(tr("退出"));
 }
+
+TrayIconMenu::~TrayIconMenu() {
+    // Removing the actions first frees the items Qt made for them in a
+    // desktop panel's menu (StatusNotifierItem); QMenu's own destructor
+    // leaves them behind.
+    clear();
+}

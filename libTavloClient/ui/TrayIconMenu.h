@@ -7,6 +7,7 @@ class TrayIconMenu : public QMenu {
     Q_OBJECT
 public:
     explicit TrayIconMenu(QWidget* parent = nullptr);
+    ~TrayIconMenu() override;
 
     QAction* showAction() const { return showAction_; }
     QAction* quitAction() const { return quitAction_; }

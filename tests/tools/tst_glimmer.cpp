@@ -568,7 +568,7 @@ void TestGlimmer::waylandScreenAndTouchThroughThePortal() {
     SimProcess sink(display, sinkArguments(8));
     QVERIFY(sink.isReady());
     QVERIFY2(control.waitForLine(QStringLiteral("castConnected")), qPrintable(glimmer.output()));
-    QVERIFY(glimmer.output().contains(
+    QVERIFY(glimmer.waitForOutput(
         QStringLiteral("screen: desktop portal, PipeWire node %1 (1024x768)").arg(screen.node())));
 
     Report report(dir_->filePath(QStringLiteral("report.txt")));
