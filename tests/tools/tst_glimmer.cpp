@@ -242,6 +242,14 @@ public:
         }
         return -1;
     }
+    // The first picture after `from` whose centre is `colour`; its index, or -1.
+    int waitForCentre(const QString& colour, int from = 0) const {
+        return waitFor(
+            [colour](const QStringList& f) {
+                return isFrame(f) && near(field(f, QStringLiteral("centre")), colour);
+            },
+            from);
+    }
     // frame N T WxH centre=#.. edge=#.. key=K
     static bool isFrame(const QStringList& f) { return f.value(0) == QLatin1String("frame"); }
     static QString field(const QStringList& f, const QString& name) {
@@ -356,12 +364,7 @@ void TestGlimmer::picturesArriveInOrderAndInputGoesBack() {
     int at = 0;
     for (const char* colour : ThreeColours) {
         screen_->paint(QLatin1String(colour));
-        at = report.waitFor(
-            [colour](const QStringList& f) {
-                return Report::isFrame(f) &&
-                       near(Report::field(f, QStringLiteral("centre")), QLatin1String(colour));
-            },
-            at);
+        at = report.waitForCentre(QLatin1String(colour), at);
         QVERIFY2(at >= 0, colour);
     }
     // The sound arrives on its own PID and decodes.
@@ -575,12 +578,7 @@ void TestGlimmer::waylandScreenAndTouchThroughThePortal() {
     int at = 0;
     for (const char* colour : ThreeColours) {
         screen.paint(QLatin1String(colour));
-        at = report.waitFor(
-            [colour](const QStringList& f) {
-                return Report::isFrame(f) &&
-                       near(Report::field(f, QStringLiteral("centre")), QLatin1String(colour));
-            },
-            at);
+        at = report.waitForCentre(QLatin1String(colour), at);
         QVERIFY2(at >= 0, colour);
     }
     // A still desktop sends no frames; the display still gets a second's worth.
@@ -677,10 +675,7 @@ void TestGlimmer::waylandWithoutRemoteDesktop() {
     QVERIFY(control.waitForLine(QStringLiteral("castConnected")));
     screen.paint(QStringLiteral("#00ff00"));
     Report report(dir_->filePath(QStringLiteral("report.txt")));
-    QVERIFY(report.waitFor([](const QStringList& f) {
-        return Report::isFrame(f) &&
-               near(Report::field(f, QStringLiteral("centre")), QStringLiteral("#00ff00"));
-    }) >= 0);
+    QVERIFY(report.waitForCentre(QStringLiteral("#00ff00")) >= 0);
     QVERIFY(portalCalls(QStringLiteral("RemoteDesktop.CreateSession")).isEmpty());
     control.send("stop");
     QCOMPARE(glimmer.waitForExit(), 0);
