@@ -119,7 +119,8 @@ private:
     int node_ = -1;
 };
 
-// The test backend's record of portal calls, one JSON object a line.
+// The test backend's record of portal calls, one JSON object a line: those
+// of `name`, or all.
 QList<QJsonObject> portalCalls(const QString& name) {
     QFile file(qEnvironmentVariable("PORTAL_RECORD"));
     QList<QJsonObject> calls;
@@ -127,7 +128,8 @@ QList<QJsonObject> portalCalls(const QString& name) {
         return calls;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QJsonObject call = QJsonDocument::fromJson(line).object();
-        if (call.value(QStringLiteral("call")).toString() == name)
+        if (!call.isEmpty() &&
+            (name.isEmpty() || call.value(QStringLiteral("call")).toString() == name))
             calls.append(call);
     }
     return calls;
@@ -277,6 +279,7 @@ private slots:
     void strangerRefusedAndWaitingDisplayTold();
     void unansweredKeepAlivesEndTheCast();
     void failuresReachTheController();
+    void waylandScreenAndTouchThroughThePortal_data();
     void waylandScreenAndTouchThroughThePortal();
     void waylandCastKeepsItsPermission();
     void waylandWithoutRemoteDesktop();
@@ -560,15 +563,34 @@ void TestGlimmer::failuresReachTheController() {
     QCOMPARE(glimmer.waitForExit(), 1);
 }
 
+void TestGlimmer::waylandScreenAndTouchThroughThePortal_data() {
+    QTest::addColumn<bool>("mouse");
+    QTest::newRow("touch screen") << false;
+    QTest::newRow("one finger as the mouse") << true;
+}
+
 void TestGlimmer::waylandScreenAndTouchThroughThePortal() {
+    QFETCH(bool, mouse);
+    // The remote-input library reads its mode when its server starts.
+    qputenv("FINGO_BACKEND", mouse ? "mouse" : "touch");
+    const auto calls = [earlier = portalCalls(QString()).size()](const QString& name) {
+        QList<QJsonObject> out;
+        for (const QJsonObject& call : portalCalls(QString()).mid(earlier)) {
+            if (call.value(QStringLiteral("call")).toString() == name)
+                out.append(call);
+        }
+        return out;
+    };
     PortalScreen screen;
     QVERIFY2(screen.node() > 0, "the PipeWire test source did not appear");
     screen.paint(QStringLiteral("#000000"));
-    const QString display = QStringLiteral("127.0.12.9");
-    Glimmer glimmer(QStringLiteral("wayland"), glimmerArguments(display, 8));
+    // Ports of their own for each row: the last one's may still be closing.
+    const int slot = mouse ? 11 : 8;
+    const QString display = QStringLiteral("127.0.12.%1").arg(slot + 1);
+    Glimmer glimmer(QStringLiteral("wayland"), glimmerArguments(display, slot));
     Controller control;
     QVERIFY(control.connectTo(QStringLiteral("wayland")));
-    SimProcess sink(display, sinkArguments(8));
+    SimProcess sink(display, sinkArguments(slot));
     QVERIFY(sink.isReady());
     QVERIFY2(control.waitForLine(QStringLiteral("castConnected")), qPrintable(glimmer.output()));
     QVERIFY(glimmer.waitForOutput(
@@ -601,20 +623,33 @@ void TestGlimmer::waylandScreenAndTouchThroughThePortal() {
         ::close(uinput);
         qInfo("/dev/uinput can be opened here: the touches go through it, not the portal");
     } else {
-        QCOMPARE(portalCalls(QStringLiteral("RemoteDesktop.SelectDevices")).size(), 1);
+        QCOMPARE(calls(QStringLiteral("RemoteDesktop.SelectDevices")).size(), 1);
         QVERIFY(sink.waitForLine(QStringLiteral("cast-sink input-connected")));
         sink.send("tap 320 240");
-        QTRY_VERIFY_WITH_TIMEOUT(!portalCalls(QStringLiteral("NotifyTouchUp")).isEmpty(), 10000);
-        const QList<QJsonObject> downs = portalCalls(QStringLiteral("NotifyTouchDown"));
-        QCOMPARE(downs.size(), 1);
-        const QJsonArray args = downs.first().value(QStringLiteral("args")).toArray();
-        QCOMPARE(args.at(1).toInt(), screen.node()); // stream
-        QCOMPARE(args.at(3).toDouble(), 512.0);
-        QCOMPARE(args.at(4).toDouble(), 384.0);
+        // A tap: a touch down and up, or the pointer there with a left click.
+        const QString down = mouse ? QStringLiteral("NotifyPointerMotionAbsolute")
+                                   : QStringLiteral("NotifyTouchDown");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            calls(mouse ? QStringLiteral("NotifyPointerButton") : QStringLiteral("NotifyTouchUp"))
+                    .size() == (mouse ? 2 : 1),
+            10000);
+        QVERIFY(!calls(down).isEmpty());
+        const QJsonArray at = calls(down).first().value(QStringLiteral("args")).toArray();
+        QCOMPARE(at.at(1).toInt(), screen.node()); // the cast's stream
+        QCOMPARE(at.at(mouse ? 2 : 3).toDouble(), 512.0);
+        QCOMPARE(at.at(mouse ? 3 : 4).toDouble(), 384.0);
+        if (mouse) {
+            const QList<QJsonObject> buttons = calls(QStringLiteral("NotifyPointerButton"));
+            QCOMPARE(buttons.at(0).value(QStringLiteral("args")).toArray(),
+                     (QJsonArray{at.at(0), 272, 1}));
+            QCOMPARE(buttons.at(1).value(QStringLiteral("args")).toArray(),
+                     (QJsonArray{at.at(0), 272, 0}));
+        }
     }
     control.send("stop");
     QCOMPARE(glimmer.waitForExit(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!portalCalls(QStringLiteral("Session.Close")).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!calls(QStringLiteral("Session.Close")).isEmpty(), 10000);
+    qunsetenv("FINGO_BACKEND");
 }
 
 void TestGlimmer::waylandCastKeepsItsPermission() {
