@@ -639,11 +639,12 @@ void TestGlimmer::waylandScreenAndTouchThroughThePortal() {
         QCOMPARE(at.at(mouse ? 2 : 3).toDouble(), 512.0);
         QCOMPARE(at.at(mouse ? 3 : 4).toDouble(), 384.0);
         if (mouse) {
-            const QList<QJsonObject> buttons = calls(QStringLiteral("NotifyPointerButton"));
-            QCOMPARE(buttons.at(0).value(QStringLiteral("args")).toArray(),
-                     (QJsonArray{at.at(0), 272, 1}));
-            QCOMPARE(buttons.at(1).value(QStringLiteral("args")).toArray(),
-                     (QJsonArray{at.at(0), 272, 0}));
+            QJsonArray buttons;
+            for (const QJsonObject& call : calls(QStringLiteral("NotifyPointerButton")))
+                buttons.append(call.value(QStringLiteral("args")));
+            QVERIFY2(buttons ==
+                         (QJsonArray{QJsonArray{at.at(0), 272, 1}, QJsonArray{at.at(0), 272, 0}}),
+                     QJsonDocument(buttons).toJson(QJsonDocument::Compact).constData());
         }
     }
     control.send("stop");

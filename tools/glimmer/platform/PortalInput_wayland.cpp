@@ -7,17 +7,25 @@
 
 namespace {
 
-// Sent without waiting: input must not stall on the bus.
-void notify(const QString& method, const QList<QVariant>& arguments) {
+// Long enough for a busy portal, short enough that a stuck one does not hold
+// the display's input for long.
+constexpr int kReplyTimeoutMs = 500;
+
+} // namespace
+
+// The portal handles each call on a thread of its own, so calls sent back to
+// back can overtake each other: a click would arrive as a release and then a
+// press. Each call waits for its answer (the portal has passed it on by then)
+// before the next one leaves.
+void PortalInput::notify(const QString& method, const QList<QVariant>& arguments) const {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.portal.Desktop"),
         QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.RemoteDesktop"), method);
     call.setArguments(arguments);
-    QDBusConnection::sessionBus().send(call);
+    const std::lock_guard<std::mutex> inOrder(sending_);
+    QDBusConnection::sessionBus().call(call, QDBus::Block, kReplyTimeoutMs);
 }
-
-} // namespace
 
 void PortalInput::touch(int action, int slot, double x, double y) const {
     const QVariant session = QVariant::fromValue(QDBusObjectPath(session_));
