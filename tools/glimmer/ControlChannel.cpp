@@ -4,13 +4,6 @@
 
 #include <QLocalSocket>
 
-namespace {
-
-// A controller sends short words; anything longer is no command.
-constexpr int MaxLineBytes = 256;
-
-} // namespace
-
 ControlChannel::ControlChannel(GlimmerLog& log, QObject* parent)
     : QObject(parent)
     , log_(log) {
@@ -38,7 +31,7 @@ void ControlChannel::onNewConnection() {
             continue;
         }
         controller_ = socket;
-        received_.clear();
+        lines_ = ControlLineReader();
         log_.say(QStringLiteral("controller connected"));
         connect(socket, &QLocalSocket::readyRead, this, &ControlChannel::onReadyRead);
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
@@ -60,21 +53,13 @@ void ControlChannel::onNewConnection() {
 void ControlChannel::onReadyRead() {
     if (!controller_)
         return;
-    received_ += controller_->readAll();
-    int end = 0;
-    while ((end = received_.indexOf('\n')) >= 0) {
-        QByteArray line = received_.left(end);
-        received_.remove(0, end + 1);
-        while (line.endsWith('\r'))
-            line.chop(1);
+    lines_.append(controller_->readAll());
+    QByteArray line;
+    while (lines_.takeLine(line)) {
         log_.say(QStringLiteral("command %1").arg(QString::fromLatin1(line)));
         emit command(line);
         if (!controller_)
             return;
-    }
-    if (received_.size() > MaxLineBytes) {
-        log_.say(QStringLiteral("dropped %1 bytes of an overlong command").arg(received_.size()));
-        received_.clear();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cast/ControlLineReader.h"
+
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -41,6 +43,6 @@ private:
     GlimmerLog& log_;
     QLocalServer server_;
     QPointer<QLocalSocket> controller_;
-    QByteArray received_;
+    ControlLineReader lines_;
     QList<QByteArray> waiting_;
 };

@@ -33,10 +33,11 @@ bool GlimmerOptions::fail(const QString& text) {
 }
 
 QString GlimmerOptions::stateFolder() {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty())
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/tavlo");
+    // As the client finds its log folder: a relative path is ignored.
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        return QDir::homePath() + QStringLiteral("/.local/state/tavlo");
+    return QDir::cleanPath(state) + QStringLiteral("/tavlo");
 }
 
 QString GlimmerOptions::defaultLogFile() {

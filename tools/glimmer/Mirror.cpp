@@ -237,6 +237,9 @@ void Mirror::onStreamSetUp(const StreamSetup& setup) {
     } else if (setup.audio == AudioChoice::Lpcm) {
         log_.say(QStringLiteral("sound: none (the display takes only LPCM, which this program "
                                 "does not send)"));
+    } else if (!MediaPipeline::hasElement("avenc_aac")) {
+        log_.say(
+            QStringLiteral("sound: none (no AAC encoder: install gstreamer1.0-libav): video only"));
     } else if (options_.audio == GlimmerOptions::Audio::Tone) {
         settings.audio = true;
         settings.audioTone = true;
@@ -285,7 +288,6 @@ void Mirror::onPauseRequested() {
 void Mirror::onFramesFlowing() {
     if (!castConnected_) {
         castConnected_ = true;
-        everConnected_ = true;
         control_.report("castConnected");
     } else if (resuming_) {
         resuming_ = false;

@@ -68,7 +68,6 @@ private:
     QTimer miceDelay_;
     QTimer returnWait_;
     QTimer stopWait_;
-    bool everConnected_ = false; // a display reached PLAY in this run
     bool castConnected_ = false; // castConnected was reported for this session
     bool resuming_ = false;
     bool stopping_ = false;

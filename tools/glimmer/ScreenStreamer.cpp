@@ -19,7 +19,10 @@ ScreenStreamer::ScreenStreamer(const Settings& settings, QObject* parent)
     : QObject(parent)
     , settings_(settings) {}
 
-ScreenStreamer::~ScreenStreamer() = default;
+// The streaming thread ends with the pipeline, before the members it uses.
+ScreenStreamer::~ScreenStreamer() {
+    pipeline_.reset();
+}
 
 const char* ScreenStreamer::fitName(Fit fit) {
     switch (fit) {
@@ -93,6 +96,9 @@ bool ScreenStreamer::soundServerAvailable(const QString& device, QString* why) {
 }
 
 bool ScreenStreamer::start(QString* error) {
+    // A display may say PLAY again before the first packet left.
+    if (pipeline_)
+        return true;
     if (!rtp_.open(settings_.setup.sink, settings_.setup.rtpPort, error))
         return false;
     pipeline_ = std::make_unique<MediaPipeline>();
