@@ -212,17 +212,21 @@ std::vector<double> bareLatency(XScreen& screen, int changes) {
     if (!pipeline.play(&error))
         die(error);
     QThread::msleep(1500); // the pipeline settles
-    return measureLatency(screen, changes, [&](unsigned colour, double after, double* at) {
-        QMutexLocker lock(&mutex);
-        for (const Report::Frame& frame : frames) {
-            if (frame.at > after && near(frame.centre, int(colour >> 16 & 0xff),
-                                         int(colour >> 8 & 0xff), int(colour & 0xff))) {
-                *at = frame.at;
-                return true;
+    std::vector<double> latencies =
+        measureLatency(screen, changes, [&](unsigned colour, double after, double* at) {
+            QMutexLocker lock(&mutex);
+            for (const Report::Frame& frame : frames) {
+                if (frame.at > after && near(frame.centre, int(colour >> 16 & 0xff),
+                                             int(colour >> 8 & 0xff), int(colour & 0xff))) {
+                    *at = frame.at;
+                    return true;
+                }
             }
-        }
-        return false;
-    });
+            return false;
+        });
+    // The streaming thread writes into frames until the pipeline stops.
+    pipeline.stop();
+    return latencies;
 }
 
 class Cast {
@@ -258,8 +262,12 @@ public:
             control_.waitForReadyRead(100);
             said += control_.readAll();
         }
-        if (!said.contains("castConnected"))
+        if (!said.contains("castConnected")) {
+            // die() skips the destructor: the programs must not outlive the run.
+            glimmer_.kill();
+            sink_.kill();
             die(QStringLiteral("glimmer did not connect the cast (see %1)").arg(dir));
+        }
     }
     ~Cast() {
         control_.write("stop\r\n");

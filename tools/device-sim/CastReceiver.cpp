@@ -31,7 +31,10 @@ CastReceiver::CastReceiver(const QHostAddress& address, const QString& deviceNam
     , name_(deviceName)
     , options_(options)
     , log_(log)
-    , report_(std::make_unique<CastReport>(options.reportFile)) {
+    , report_(std::make_unique<CastReport>(options.reportFile))
+    // A display told by SOURCE_READY has no cast answer to take these from.
+    , inputPort_(options.inputPort)
+    , screen_(options.screen) {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &CastReceiver::tryConnect);
     connect(&mice_, &QTcpServer::newConnection, this, &CastReceiver::onMiceConnection);

@@ -55,7 +55,7 @@ private:
     QTcpServer mice_;
     QHostAddress pc_;
     quint16 port_ = 0;
-    quint16 inputPort_ = 6000;
+    quint16 inputPort_;
     QSize screen_;
     QSize picture_;
     QTimer retry_;

@@ -1,5 +1,6 @@
 #include "SinkPipeline.h"
 
+#include "CastReport.h"
 #include "MediaPipeline.h"
 
 #include <QDateTime>
@@ -8,15 +9,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
-#include <time.h>
-
 namespace {
-
-double nowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
 
 // A bin from a description whose first element's sink pad is the bin's.
 GstElement* branch(const char* description) {
@@ -157,7 +150,7 @@ int SinkPipeline::onSample(GstAppSink* appSink, void* self) {
     GstSample* sample = gst_app_sink_pull_sample(appSink);
     if (!sample)
         return GST_FLOW_ERROR;
-    const double arrival = nowMs();
+    const double arrival = CastReport::nowMs();
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
     int width = 0;
@@ -190,7 +183,7 @@ void SinkPipeline::flushPackets() {
     const int count = packetCount_.exchange(0);
     const qint64 bytes = packetBytes_.exchange(0);
     if (count > 0)
-        emit packets(nowMs(), count, bytes);
+        emit packets(CastReport::nowMs(), count, bytes);
     const int sound = soundBuffers_.exchange(0);
     if (sound > 0)
         emit soundDecoded(sound);

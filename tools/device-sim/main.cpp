@@ -4,13 +4,13 @@
 #include "DiscoveryProbe.h"
 #include "EventLog.h"
 #include "FileStore.h"
+#include "LineReader.h"
 #include "MdnsAnnouncer.h"
 #include "MdnsWatcher.h"
 #include "SampleContent.h"
 #include "SignalWatcher.h"
 #include "SimDevice.h"
 #include "SimOptions.h"
-#include "StdinCommands.h"
 
 #include "utils/ProtocolDefinedJsonObject.h"
 
@@ -82,14 +82,18 @@ int runDevices(QCoreApplication& app, const SimOptions& options, EventLog& log) 
         }
     }
 
-    std::unique_ptr<StdinCommands> commands;
+    // Lines from standard input, split into words: how a test steers a
+    // running simulator. Their receiver goes before the devices do.
+    QObject commands;
     if (options.sink.commands) {
-        commands = std::make_unique<StdinCommands>();
-        QObject::connect(commands.get(), &StdinCommands::command,
-                         [&devices](const QStringList& words) {
+        QObject::connect(LineReader::instance(), &LineReader::lineRead, &commands,
+                         [&devices](const QString& line) {
+                             const QString words = line.simplified();
+                             if (words.isEmpty())
+                                 return;
                              for (const auto& device : devices) {
                                  if (device->receiver())
-                                     device->receiver()->command(words);
+                                     device->receiver()->command(words.split(QLatin1Char(' ')));
                              }
                          });
     }
@@ -114,11 +118,15 @@ int runDevices(QCoreApplication& app, const SimOptions& options, EventLog& log) 
     return code;
 }
 
-// "--NAME" or "-NAME": the parser takes both.
+// "--NAME", "-NAME" or either with "=VALUE": the parser takes them all.
 bool hasFlag(int argc, char** argv, const char* name) {
+    const QByteArray wanted(name);
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
-        if (word[0] == '-' && qstrcmp(word + (word[1] == '-' ? 2 : 1), name) == 0)
+        if (word[0] != '-')
+            continue;
+        const QByteArray given = QByteArray(word + (word[1] == '-' ? 2 : 1)).split('=').first();
+        if (given == wanted)
             return true;
     }
     return false;
