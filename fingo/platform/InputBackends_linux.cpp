@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <strings.h>
 #include <unistd.h>
 
 namespace Fingo {
@@ -255,9 +256,10 @@ LinuxInputSetting LinuxInputSetting::current() {
 }
 
 bool isWaylandSession(const char* sessionType, const char* waylandDisplay) {
-    if (isSet(sessionType) && std::strcmp(sessionType, "x11") == 0)
+    // Compared as the client and the mirroring program compare it: case aside.
+    if (isSet(sessionType) && strcasecmp(sessionType, "x11") == 0)
         return false;
-    if (isSet(sessionType) && std::strcmp(sessionType, "wayland") == 0)
+    if (isSet(sessionType) && strcasecmp(sessionType, "wayland") == 0)
         return true;
     return isSet(waylandDisplay);
 }

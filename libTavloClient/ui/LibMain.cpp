@@ -117,8 +117,6 @@ int libMain(int argc, char** argv) {
     const QCommandLineOption startHidden(
         QStringLiteral("s"), QCoreApplication::translate("main", "Use in startup progress."));
     const QCommandLineOption send(QStringLiteral("send"));
-    const QCommandLineOption castOption(QStringLiteral("cast"));
-    parser.addOption(castOption);
     parser.addOption(startHidden);
     parser.addOption(send);
     parser.addPositionalArgument(QStringLiteral("files"), QString());

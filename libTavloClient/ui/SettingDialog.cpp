@@ -1,5 +1,6 @@
 #include "ui/SettingDialog.h"
 
+#include "ui/DesktopBackends.h"
 #include "ui_SettingDialog.h"
 #include "utils/Config.h"
 
@@ -56,7 +57,7 @@ void SettingDialog::setHotKeyMethod(GlobalHotKeyBackend::Method method) {
     case Method::Command:
         ui_->hintCastShortcut->setText(
             tr("这个桌面不给程序全局快捷键. 请在桌面的键盘设置里把下面的命令绑定到一个键:\n%1")
-                .arg(QStringLiteral("tavlo-client --cast")));
+                .arg(DesktopBackends::castCommand()));
         break;
     default:
         ui_->hintCastShortcut->setText(tr("在输入框中按下新的快捷键."));

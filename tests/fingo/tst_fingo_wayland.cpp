@@ -286,6 +286,7 @@ TEST_F(Session, WaylandWhenTheSessionSaysSoOrAWaylandDisplayIsSet) {
     EXPECT_TRUE(Fingo::isWaylandSession(nullptr, "wayland-0"));
     EXPECT_TRUE(Fingo::isWaylandSession("tty", "wayland-0"));
     EXPECT_FALSE(Fingo::isWaylandSession("x11", "wayland-0")) << "the session type wins";
+    EXPECT_FALSE(Fingo::isWaylandSession("X11", "wayland-0")) << "as the client reads it";
     EXPECT_FALSE(Fingo::isWaylandSession("x11", nullptr));
     EXPECT_FALSE(Fingo::isWaylandSession(nullptr, nullptr));
     EXPECT_FALSE(Fingo::isWaylandSession("", ""));

@@ -5,7 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QKeySequence>
 
@@ -136,7 +136,7 @@ void PortalHotKey::createSession() {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, DesktopPath, Interface,
                                                        QStringLiteral("CreateSession"));
     call << options;
-    QDBusConnection::sessionBus().asyncCall(call);
+    send(call);
 }
 
 void PortalHotKey::onCreated(uint response, const QVariantMap& results) {
@@ -163,7 +163,23 @@ void PortalHotKey::bind() {
                                                        QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << shortcutList() << QString()
          << options;
-    QDBusConnection::sessionBus().asyncCall(call);
+    send(call);
+}
+
+// A call the portal refuses outright never answers on its request path.
+void PortalHotKey::send(const QDBusMessage& call) {
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, method = call.member()](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (!finished->isError())
+                    return;
+                qWarning("[W][%s] The desktop portal refused %s: %s", Category, qPrintable(method),
+                         qPrintable(finished->error().message()));
+                // A later registration may try again.
+                creating_ = false;
+            });
 }
 
 void PortalHotKey::onBound(uint response, const QVariantMap& results) {

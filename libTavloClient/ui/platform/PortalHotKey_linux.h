@@ -2,6 +2,7 @@
 
 #include "ui/platform/GlobalHotKeyBackend.h"
 
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QVariantMap>
@@ -42,6 +43,7 @@ private:
     QString expectResponse(const char* slot);
     void createSession();
     void bind();
+    void send(const QDBusMessage& call);
     QVariant shortcutList() const;
 
     std::function<void()> onActivated_;
